@@ -59,7 +59,14 @@ expect_write_error() {
     fi
 }
 
-# Counts the writes to standard output in a trace made by strace.
+# Runs the program under strace, which records its system calls in the
+# file $1. LeakSanitizer cannot work under a tracer, so a sanitizer build
+# runs without it here.
+traced() {
+    ASAN_OPTIONS=detect_leaks=0 strace -o "$1" "$program"
+}
+
+# Counts the writes to standard output in a trace made by traced.
 writes_in() {
     grep -cE '^(write|writev|pwrite64|pwritev|pwritev2)\(1,' "$1"
 }
@@ -93,19 +100,16 @@ foreign-locale)
     ;;
 one-write)
     # Written to a file or a pipe, standard output is fully buffered, so the
-    # flush at the end of the program is its only write. LeakSanitizer
-    # cannot work under a tracer, so a sanitizer build runs without it here.
+    # flush at the end of the program is its only write.
     strace -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
-    ASAN_OPTIONS=detect_leaks=0 strace -o "$work/file.trace" -e trace=write,writev,pwrite64,pwritev,pwritev2 \
-        "$program" >"$out" 2>"$err"
+    traced "$work/file.trace" >"$out" 2>"$err"
     status=$?
     expect_success
     writes=$(writes_in "$work/file.trace")
     [ "$writes" -eq 1 ] || fail "$name wrote to a file in $writes writes, not 1"
 
     {
-        ASAN_OPTIONS=detect_leaks=0 strace -o "$work/pipe.trace" -e trace=write,writev,pwrite64,pwritev,pwritev2 \
-            "$program" 2>"$err"
+        traced "$work/pipe.trace" 2>"$err"
         echo $? >"$work/status"
     } | cat >"$out"
     status=$(cat "$work/status")
