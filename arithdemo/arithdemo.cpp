@@ -4,9 +4,8 @@
 // label, the label is the expression itself, so the output reads
 // "15 + 55 = 70". Read this file from top to bottom beside the output.
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 int main()
@@ -57,10 +56,11 @@ int main()
     // The lines above may still wait in the stream's buffer. Flush it once
     // and check that it took, so that output lost to a full disk, a closed
     // descriptor or a reader that has gone away is reported, not hidden.
+    // perror writes its argument, ": ", the reason that errno holds and a
+    // line end to standard error.
     std::cout.flush();
     if (!std::cout) {
-        const char* reason = std::strerror(errno);
-        std::cerr << "arithdemo: write error: " << reason << "\n";
+        std::perror("arithdemo: write error");
         return EXIT_FAILURE;
     }
     return 0;

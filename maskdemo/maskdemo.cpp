@@ -4,9 +4,8 @@
 // Each label is the expression whose value follows it. The expressions
 // stand in parentheses because << binds tighter than &, | and ^.
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 int main()
@@ -33,10 +32,11 @@ int main()
     // The lines above may still wait in the stream's buffer. Flush it once
     // and check that it took, so that output lost to a full disk, a closed
     // descriptor or a reader that has gone away is reported, not hidden.
+    // perror writes its argument, ": ", the reason that errno holds and a
+    // line end to standard error.
     std::cout.flush();
     if (!std::cout) {
-        const char* reason = std::strerror(errno);
-        std::cerr << "maskdemo: write error: " << reason << "\n";
+        std::perror("maskdemo: write error");
         return EXIT_FAILURE;
     }
     return 0;

@@ -7,9 +7,8 @@
 // ||, == and the other comparisons: without them, std::cout << b1 && b2
 // would mean (std::cout << b1) && b2.
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 int main()
@@ -29,11 +28,17 @@ int main()
     // && binds tighter than ||, so this line means the same as the one
     // above. g++ warns about && inside || without parentheses because the
     // grouping is easy to misread; here showing that grouping is the point,
-    // so the warning is turned off for this one statement.
+    // so the warning is turned off for this one statement. The #if keeps
+    // the pragmas from compilers that do not know them (g++ and clang++
+    // both define __GNUC__).
+#if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wparentheses"
+#endif
     std::cout << "true && b2 || b1 = " << (true && b2 || b1) << "\n";
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
+#endif
 
     std::cout << "b1 != b2 = " << (b1 != b2) << "\n";
 
@@ -60,10 +65,11 @@ int main()
     // The output may still wait in the stream's buffer. Flush it once and
     // check that it took, so that output lost to a full disk, a closed
     // descriptor or a reader that has gone away is reported, not hidden.
+    // perror writes its argument, ": ", the reason that errno holds and a
+    // line end to standard error.
     std::cout.flush();
     if (!std::cout) {
-        const char* reason = std::strerror(errno);
-        std::cerr << "truthdemo: write error: " << reason << "\n";
+        std::perror("truthdemo: write error");
         return EXIT_FAILURE;
     }
     return 0;
