@@ -1,24 +1,66 @@
 #!/bin/sh
 # Runs one program in one setting and checks how it behaves there.
 #
-#   sh check.sh CHECK PROGRAM EXPECTED
+#   sh check.sh CHECK EXPECTED [EMULATOR...] PROGRAM
 #
 # CHECK names the setting (the list is in CMakeLists.txt beside this file),
-# PROGRAM is the program to run and EXPECTED the file holding its exact
-# output. Exits 0 when the program behaves, 1 when it does not, and 77 when
-# the setting cannot be made on this machine.
+# EXPECTED is the file holding the program's exact output and PROGRAM the
+# program to run. A program built for another machine runs under the
+# emulator whose command line comes before it (qemu, Wine).
+#
+# TARGET_SYSTEM in the environment names the system the program was built
+# for, as CMake names it (Linux when unset); see "The target system" below.
+#
+# Exits 0 when the program behaves, 1 when it does not, and 77 when the
+# setting cannot be made on this machine.
 
 set -u
 check=$1
-program=$2
-expected=$3
-name=$(basename "$program")
+expected=$2
+shift 2
+# From here on "$@" is the command that runs the program.
+for program; do :; done
+name=$(basename "$program" .exe)
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 out=$work/out
 err=$work/err
 failed=0
+
+# The target system. It decides two things that the programs leave to
+# their runtime: what "\n" becomes on the way out, and the text of the
+# error that a write to a pipe with no reader gets.
+case ${TARGET_SYSTEM:-Linux} in
+Windows)
+    # The Windows C runtime writes standard output and standard error in
+    # text mode, turning each "\n" into CR LF. Wine, which has no SIGPIPE
+    # for Windows programs, fails such a write with EINVAL.
+    line_end=crlf
+    broken_pipe="Invalid argument"
+    ;;
+*)
+    line_end=lf
+    broken_pipe="Broken pipe"
+    ;;
+esac
+
+# Puts a CR before every LF of the file $1 when the target writes CR LF.
+# A last line without a line end stays as it is.
+in_line_ends() {
+    [ "$line_end" = crlf ] || return 0
+    cr=$(printf '\r')
+    if [ -n "$(tail -c 1 "$1")" ]; then
+        sed "\$!s/\$/$cr/" "$1" >"$1.crlf"
+    else
+        sed "s/\$/$cr/" "$1" >"$1.crlf"
+    fi
+    mv "$1.crlf" "$1"
+}
+
+# What a working run writes: EXPECTED, in the target's line ends.
+cp "$expected" "$work/expected"
+in_line_ends "$work/expected"
 
 fail() {
     echo "FAIL: $*"
@@ -34,10 +76,10 @@ skip() {
 # error, and ends with status 0.
 expect_success() {
     [ "$status" -eq 0 ] || fail "$name exited with status $status, not 0"
-    if ! cmp -s "$expected" "$out"; then
+    if ! cmp -s "$work/expected" "$out"; then
         fail "$name did not write the bytes of $expected"
         echo "expected:"
-        od -c "$expected"
+        od -c "$work/expected"
         echo "written:"
         od -c "$out"
     fi
@@ -51,6 +93,7 @@ expect_success() {
 # one line to standard error that names the program and the reason.
 expect_write_error() {
     printf '%s: write error: %s\n' "$name" "$1" >"$work/diagnostic"
+    in_line_ends "$work/diagnostic"
     [ "$status" -eq 1 ] || fail "$name exited with status $status, not 1"
     if ! cmp -s "$work/diagnostic" "$err"; then
         fail "standard error is not the line: $(cat "$work/diagnostic")"
@@ -59,42 +102,47 @@ expect_write_error() {
     fi
 }
 
-# Runs the program under strace, which records its system calls in the
-# file $1. LeakSanitizer cannot work under a tracer, so a sanitizer build
-# runs without it here.
+# Runs the command under strace, which records in the file $1 the system
+# calls of the command and of every process it starts, each descriptor
+# with the file it stands for. An emulator may write the program's output
+# through a descriptor of its own (Wine does), so writes are counted by the
+# file they reach, not by descriptor number. LeakSanitizer cannot work
+# under a tracer, so a sanitizer build runs without it here.
 traced() {
-    ASAN_OPTIONS=detect_leaks=0 strace -o "$1" "$program"
+    trace=$1
+    shift
+    ASAN_OPTIONS=detect_leaks=0 strace -f -y -o "$trace" "$@"
 }
 
-# Counts the writes to standard output in a trace made by traced.
-writes_in() {
-    grep -cE '^(write|writev|pwrite64|pwritev|pwritev2)\(1,' "$1"
+# Counts the writes to the file $2 in a trace made by traced.
+writes_to() {
+    grep -F "<$2>," "$1" | grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev2?)\('
 }
 
 case $check in
 output)
-    "$program" >"$out" 2>"$err"
+    "$@" >"$out" 2>"$err"
     status=$?
     expect_success
     ;;
 arguments)
-    "$program" --help -v 42 "two words" "" >"$out" 2>"$err"
+    "$@" --help -v 42 "two words" "" >"$out" 2>"$err"
     status=$?
     expect_success
     ;;
 stdin-closed)
-    "$program" <&- >"$out" 2>"$err"
+    "$@" <&- >"$out" 2>"$err"
     status=$?
     expect_success
     ;;
 stdin-endless)
-    "$program" </dev/zero >"$out" 2>"$err"
+    "$@" </dev/zero >"$out" 2>"$err"
     status=$?
     expect_success
     ;;
 foreign-locale)
     # German writes 3,91667 and groups digits; the programs must not care.
-    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de "$program" >"$out" 2>"$err"
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de "$@" >"$out" 2>"$err"
     status=$?
     expect_success
     ;;
@@ -102,29 +150,30 @@ one-write)
     # Written to a file or a pipe, standard output is fully buffered, so the
     # flush at the end of the program is its only write.
     strace -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
-    traced "$work/file.trace" >"$out" 2>"$err"
+    traced "$work/file.trace" "$@" >"$out" 2>"$err"
     status=$?
     expect_success
-    writes=$(writes_in "$work/file.trace")
+    writes=$(writes_to "$work/file.trace" "$out")
     [ "$writes" -eq 1 ] || fail "$name wrote to a file in $writes writes, not 1"
 
-    {
-        traced "$work/pipe.trace" 2>"$err"
-        echo $? >"$work/status"
-    } | cat >"$out"
-    status=$(cat "$work/status")
+    # A named pipe, so that the trace shows its name.
+    mkfifo "$work/fifo" || skip "cannot make a fifo here"
+    cat "$work/fifo" >"$out" &
+    traced "$work/pipe.trace" "$@" >"$work/fifo" 2>"$err"
+    status=$?
+    wait
     expect_success
-    writes=$(writes_in "$work/pipe.trace")
+    writes=$(writes_to "$work/pipe.trace" "$work/fifo")
     [ "$writes" -eq 1 ] || fail "$name wrote to a pipe in $writes writes, not 1"
     ;;
 dev-full)
     [ -w /dev/full ] || skip "this machine has no /dev/full"
-    "$program" >/dev/full 2>"$err"
+    "$@" >/dev/full 2>"$err"
     status=$?
     expect_write_error "No space left on device"
     ;;
 stdout-closed)
-    "$program" >&- 2>"$err"
+    "$@" >&- 2>"$err"
     status=$?
     expect_write_error "Bad file descriptor"
     ;;
@@ -136,13 +185,13 @@ broken-pipe)
     (
         trap '' PIPE
         exec 3<>"$work/fifo" 4>"$work/fifo" 3<&-
-        exec "$program" >&4 4>&- 2>"$err"
+        exec "$@" >&4 4>&- 2>"$err"
     )
     status=$?
-    expect_write_error "Broken pipe"
+    expect_write_error "$broken_pipe"
     ;;
 *)
-    echo "usage: sh check.sh CHECK PROGRAM EXPECTED (unknown check '$check')"
+    echo "usage: sh check.sh CHECK EXPECTED [EMULATOR...] PROGRAM (unknown check '$check')"
     exit 2
     ;;
 esac
