@@ -1,0 +1,19 @@
+# The common part of the Linux cross toolchains in this folder: Debian's
+# cross compiler for the target triple, and qemu's user-mode emulator to
+# run what it builds. The file that includes this one sets
+# CMAKE_SYSTEM_PROCESSOR, DEMOS_CROSS_TRIPLE and DEMOS_CROSS_QEMU.
+#
+# Debian installs the target's own libraries, its dynamic loader among
+# them, under /usr/<triple>. The programs are linked dynamically against
+# them, so qemu is told to look there (-L) when it loads a program.
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_CXX_COMPILER ${DEMOS_CROSS_TRIPLE}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${DEMOS_CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR ${DEMOS_CROSS_QEMU} -L /usr/${DEMOS_CROSS_TRIPLE})

@@ -1,0 +1,7 @@
+# IBM Z Linux, the one big-endian target here.
+# Compiler: s390x-linux-gnu-g++ (Debian package g++-s390x-linux-gnu).
+# Emulator: qemu-s390x-static (Debian package qemu-user-static).
+set(CMAKE_SYSTEM_PROCESSOR s390x)
+set(DEMOS_CROSS_TRIPLE s390x-linux-gnu)
+set(DEMOS_CROSS_QEMU qemu-s390x-static)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)
