@@ -1,12 +1,14 @@
 #!/bin/sh
-# Runs one program in one setting and checks how it behaves there.
+# Runs one program in one setting and checks how it behaves there, or
+# checks that its documentation shows its output as it is.
 #
 #   sh check.sh CHECK EXPECTED [EMULATOR...] PROGRAM
 #
 # CHECK names the setting (the list is in CMakeLists.txt beside this file),
 # EXPECTED is the file holding the program's exact output and PROGRAM the
 # program to run. A program built for another machine runs under the
-# emulator whose command line comes before it (qemu, Wine).
+# emulator whose command line comes before it (qemu, Wine). The README
+# and the manual pages are found beside this folder.
 #
 # TARGET_SYSTEM in the environment names the system the program was built
 # for, as CMake names it (Linux when unset); see "The target system" below.
@@ -21,6 +23,9 @@ shift 2
 # From here on "$@" is the command that runs the program.
 for program; do :; done
 name=$(basename "$program" .exe)
+
+top=$(dirname "$0")/..
+page=$top/man/$name.1
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -119,6 +124,21 @@ writes_to() {
     grep -F "<$2>," "$1" | grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev2?)\('
 }
 
+# Documentation shows the output as lines of text, so a shown block ends
+# with a line end even where the program writes none (truthdemo). That is
+# the one difference allowed: compares the file $1, a block taken from the
+# documentation file $2, with EXPECTED.
+expect_shown() {
+    cp "$expected" "$work/shown-expected"
+    [ -z "$(tail -c 1 "$expected")" ] || echo >>"$work/shown-expected"
+    if [ ! -s "$1" ]; then
+        fail "$2 shows no output of $name"
+    elif ! cmp -s "$work/shown-expected" "$1"; then
+        fail "$2 does not show the output of $name as it is:"
+        diff "$work/shown-expected" "$1"
+    fi
+}
+
 case $check in
 output)
     "$@" >"$out" 2>"$err"
@@ -189,6 +209,43 @@ broken-pipe)
     )
     status=$?
     expect_write_error "$broken_pipe"
+    ;;
+readme)
+    # The fenced block after the paragraph that begins with `NAME`, in the
+    # section "What the programs print".
+    awk -v start="\`$name\`," '
+        /^## / { section = ($0 == "## What the programs print") }
+        section && !seen && index($0, start) == 1 { seen = 1; next }
+        seen && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }
+    ' "$top/README.md" >"$work/shown"
+    expect_shown "$work/shown" README.md
+    ;;
+manual)
+    # The first example block (.EX to .EE) of the section OUTPUT, with the
+    # escapes that the page needs for -, ~ and ^ read back as characters.
+    awk '
+        /^\.SH / { section = ($0 == ".SH OUTPUT") }
+        section && /^\.EX/ { inside = 1; next }
+        inside && /^\.EE/ { exit }
+        inside { print }
+    ' "$page" | sed -e 's/\\-/-/g' -e 's/\\(ti/~/g' -e 's/\\(ha/^/g' >"$work/shown"
+    expect_shown "$work/shown" "man/$name.1"
+    ;;
+manual-lint)
+    # The page must format without a single warning.
+    if command -v groff >/dev/null 2>&1; then
+        groff -man -ww -z "$page" >"$err" 2>&1
+    elif command -v mandoc >/dev/null 2>&1; then
+        mandoc -Tlint "$page" >"$err" 2>&1
+    else
+        skip "neither groff nor mandoc is installed"
+    fi
+    status=$?
+    if [ "$status" -ne 0 ] || [ -s "$err" ]; then
+        fail "man/$name.1 does not format cleanly (status $status):"
+        cat "$err"
+    fi
     ;;
 *)
     echo "usage: sh check.sh CHECK EXPECTED [EMULATOR...] PROGRAM (unknown check '$check')"
