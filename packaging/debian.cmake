@@ -1,0 +1,107 @@
+# The Debian package, operator-demos_VERSION-REVISION_ARCH.deb, made by
+# CPack's DEB generator: cmake --workflow --preset deb. Included when
+# DEMOS_DEBIAN_PACKAGE is on, after the programs' targets exist.
+
+# The newest entry of CHANGELOG, which is in Debian's changelog format,
+# gives the package's version and Debian revision and its maintainer.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_head LIMIT_COUNT 1)
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^${PROJECT_NAME} \\(([^)-]+)-([^)]+)\\) "
+   OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "The newest entry of CHANGELOG must be version "
+    "${PROJECT_VERSION}-REVISION of ${PROJECT_NAME}, not: ${changelog_head}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
+string(REGEX REPLACE "^ -- (.*>)  .*$" "\\1" CPACK_DEBIAN_PACKAGE_MAINTAINER "${changelog_trailer}")
+
+# Debian's usual build flags, as dpkg-buildflags gives them with all of
+# Debian's hardening on (fortify, stack protector, relro, bindnow), unless
+# the builder chose otherwise in DEB_BUILD_MAINT_OPTIONS. They go to the
+# programs' shared settings; position-independent executables come from
+# CMake's own property.
+find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+if(DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
+  set(maint_options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
+else()
+  set(maint_options hardening=+all)
+endif()
+foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=${maint_options}
+            ${DPKG_BUILDFLAGS} --get ${kind}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE flags
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(debian_${kind} UNIX_COMMAND "${flags}")
+endforeach()
+target_compile_options(demo_settings INTERFACE ${debian_CPPFLAGS} ${debian_CXXFLAGS})
+target_link_options(demo_settings INTERFACE ${debian_LDFLAGS})
+include(CheckPIESupported)
+check_pie_supported()
+set_target_properties(${programs} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The documentation folder of a Debian package holds the licence as the
+# machine-readable copyright file and the changes as changelog.Debian.gz.
+# Both are made from the one LICENSE and the one CHANGELOG.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" copyright_line "${license}")
+set(copyright_holder ${CMAKE_MATCH_1})
+string(FIND "${license}" "Permission is hereby granted" license_start)
+string(SUBSTRING "${license}" ${license_start} -1 license_text)
+string(STRIP "${license_text}" license_text)
+# Continuation lines begin with a space; an empty line is written " .".
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " license_text "${license_text}")
+file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+
+Files: *
+Copyright: ${copyright_holder}
+License: Expat
+ ${license_text}
+")
+
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/CHANGELOG changelog.Debian
+  COMMAND ${GZIP_EXECUTABLE} -9nf changelog.Debian
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/debian
+  COMMENT "Compressing CHANGELOG into changelog.Debian.gz"
+  VERBATIM)
+add_custom_target(debian-changelog ALL
+  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+
+install(FILES
+  ${PROJECT_BINARY_DIR}/debian/copyright
+  ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME ${PROJECT_NAME})
+
+# The package's fields. Depends is worked out from the programs' shared
+# libraries by dpkg-shlibdeps, which CPack finds the programs for with
+# file; without either it would leave Depends out and say little, so both
+# are required here. The programs are stripped as they go in.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
+find_program(FILE_EXECUTABLE file REQUIRED)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"arithdemo, truthdemo and maskdemo each work out a fixed list of C++
+expressions and print every value beside a label that reproduces the
+expression, so that the output reads like the lesson it comes from.
+
+ * arithdemo: + - * / %, one quotient in int, float and double, += ++ --
+   *=, and precedence;
+ * truthdemo: ! && ||, grouping, and the comparisons != >= <= == > <;
+ * maskdemo: << >> and & | ^ ~.
+
+Each program has a manual page that shows and explains its whole output.")
