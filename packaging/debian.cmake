@@ -63,14 +63,10 @@ License: Expat
  ${license_text}
 ")
 
-find_program(GZIP_EXECUTABLE gzip REQUIRED)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/CHANGELOG changelog.Debian
-  COMMAND ${GZIP_EXECUTABLE} -9nf changelog.Debian
-  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG
-  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/debian
-  COMMENT "Compressing CHANGELOG into changelog.Debian.gz"
-  VERBATIM)
+if(NOT GZIP_EXECUTABLE)
+  message(FATAL_ERROR "The Debian package needs gzip for changelog.Debian.gz and the manual pages")
+endif()
+demos_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 add_custom_target(debian-changelog ALL
   DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 
