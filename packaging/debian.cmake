@@ -2,17 +2,27 @@
 # CPack's DEB generator: cmake --workflow --preset deb. Included when
 # DEMOS_DEBIAN_PACKAGE is on, after the programs' targets exist.
 
-# The newest entry of CHANGELOG, which is in Debian's changelog format,
-# gives the package's version and Debian revision and its maintainer.
-file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_head LIMIT_COUNT 1)
-file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
-if(NOT changelog_head MATCHES "^${PROJECT_NAME} \\(([^)-]+)-([^)]+)\\) "
+# The newest entry of CHANGELOG gives the package's version, its Debian
+# revision and its maintainer. LICENSE, read below for the copyright file,
+# makes CMake configure again when it changes, as CHANGELOG does.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
+  CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+demos_changelog_field(Source changelog_source)
+demos_changelog_field(Version changelog_version)
+demos_changelog_field(Maintainer CPACK_DEBIAN_PACKAGE_MAINTAINER)
+if(NOT changelog_source STREQUAL PROJECT_NAME
+   OR NOT changelog_version MATCHES "^(.+)-([^-]+)$"
    OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "The newest entry of CHANGELOG must be version "
-    "${PROJECT_VERSION}-REVISION of ${PROJECT_NAME}, not: ${changelog_head}")
+    "${PROJECT_VERSION}-REVISION of ${PROJECT_NAME}, not ${changelog_version} "
+    "of ${changelog_source}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
-string(REGEX REPLACE "^ -- (.*>)  .*$" "\\1" CPACK_DEBIAN_PACKAGE_MAINTAINER "${changelog_trailer}")
+if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "The newest entry of CHANGELOG must name its maintainer "
+    "as 'Name <address>', not: ${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
+endif()
 
 # Debian's usual build flags, as dpkg-buildflags gives them with all of
 # Debian's hardening on (fortify, stack protector, relro, bindnow), unless
@@ -63,16 +73,21 @@ License: Expat
  ${license_text}
 ")
 
+# Debian keeps the documentation files compressed, the copyright file
+# aside: the changes as changelog.Debian.gz and README.md as README.md.gz.
 if(NOT GZIP_EXECUTABLE)
-  message(FATAL_ERROR "The Debian package needs gzip for changelog.Debian.gz and the manual pages")
+  message(FATAL_ERROR "The Debian package needs gzip for its documentation and manual pages")
 endif()
 demos_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
-add_custom_target(debian-changelog ALL
-  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+demos_gzip(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/debian/README.md.gz)
+add_custom_target(debian-docs ALL DEPENDS
+  ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+  ${PROJECT_BINARY_DIR}/debian/README.md.gz)
 
 install(FILES
   ${PROJECT_BINARY_DIR}/debian/copyright
   ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+  ${PROJECT_BINARY_DIR}/debian/README.md.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
@@ -92,8 +107,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "arithdemo, truthdemo and maskdemo each work out a fixed list of C++
-expressions and print every value beside a label that reproduces the
-expression, so that the output reads like the lesson it comes from.
+expressions and print their values, one a line. Most lines carry a label
+that reproduces the expression, so that the output reads like the lesson
+it comes from; the sources, shipped as examples, explain the rest.
 
  * arithdemo: + - * / %, one quotient in int, float and double, += ++ --
    *=, and precedence;

@@ -1,49 +1,83 @@
-# The source archive, operator-demos-VERSION.tar.gz, made by CPack's
-# source generator (the release workflow's last step). It holds the files
-# that git tracks under one top folder, operator-demos-VERSION/.
+# The source archive, operator-demos-VERSION.tar.gz: exactly the files
+# that git tracks in the commit checked out, under one top folder
+# operator-demos-VERSION/, made by git archive when the target is built
+# (the release workflow's last step):
 #
-# The generator takes the whole source tree but what the patterns below
-# leave out: git's own folder, the build folders and, in a git checkout,
-# everything that git does not track (build output, editor files, stray
-# notes), as git lists it when the build is configured.
+#   cmake --build --preset release-source
+#
+# Included by CMakeLists.txt, this file adds the target source-archive.
+# The target runs this same file as a script, with SOURCE_DIR, PREFIX and
+# OUTPUT set, to make the archive.
 
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set(source_archive ${PROJECT_NAME}-${PROJECT_VERSION})
+  find_package(Git QUIET)
+  find_program(GZIP_EXECUTABLE gzip)
+  add_custom_target(source-archive
+    COMMAND ${CMAKE_COMMAND}
+      -D GIT_EXECUTABLE=${GIT_EXECUTABLE}
+      -D GZIP_EXECUTABLE=${GZIP_EXECUTABLE}
+      -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -D PREFIX=${source_archive}
+      -D OUTPUT=${PROJECT_BINARY_DIR}/${source_archive}.tar.gz
+      -P ${CMAKE_CURRENT_LIST_FILE}
+    COMMENT "Making ${source_archive}.tar.gz from the commit checked out"
+    VERBATIM)
 
-# A path as a regular expression that matches it literally.
-function(demos_literal_regex path out)
-  string(REGEX REPLACE "([][+.*?()^$|\\\\{}])" "\\\\\\1" escaped "${path}")
-  set(${out} "${escaped}" PARENT_SCOPE)
+  # CPack's own source package would take every file of the source tree,
+  # tracked or not; CPack reads this file before it packs and stops it.
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake)
+  return()
+endif()
+
+# Script mode: make the archive, or say plainly why it cannot be made.
+function(refuse why)
+  message(FATAL_ERROR "No source archive: ${why}\n"
+    "The source archive is made with git archive from a git clone of "
+    "the project; the archive itself, once unpacked, builds and tests "
+    "but cannot make another.")
 endfunction()
 
-demos_literal_regex("${PROJECT_SOURCE_DIR}" source_regex)
-demos_literal_regex("${PROJECT_BINARY_DIR}" binary_regex)
-set(CPACK_SOURCE_IGNORE_FILES
-  "^${source_regex}/\\.git(/|$)"
-  "^${source_regex}/build/"
-  "^${binary_regex}/")
-
-find_package(Git QUIET)
-if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-  # One name a line, folders with a trailing slash, no name quoted.
-  execute_process(
-    COMMAND ${GIT_EXECUTABLE} -c core.quotePath=false ls-files --others --directory
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    OUTPUT_VARIABLE untracked
-    RESULT_VARIABLE status)
-  if(status EQUAL 0)
-    string(REPLACE ";" "\\;" untracked "${untracked}")
-    string(REPLACE "\n" ";" untracked "${untracked}")
-    foreach(path IN LISTS untracked)
-      if(NOT path)
-        continue()
-      endif()
-      demos_literal_regex("${path}" path_regex)
-      if(NOT path MATCHES "/$")
-        # A file: that name, not every name that begins with it.
-        string(APPEND path_regex "$")
-      endif()
-      list(APPEND CPACK_SOURCE_IGNORE_FILES "^${source_regex}/${path_regex}")
-    endforeach()
-  endif()
+if(NOT GIT_EXECUTABLE OR NOT GZIP_EXECUTABLE)
+  refuse("it needs git and gzip, and this machine lacks one of them.")
 endif()
+execute_process(
+  COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
+  WORKING_DIRECTORY ${SOURCE_DIR}
+  OUTPUT_VARIABLE top
+  ERROR_VARIABLE complaint
+  RESULT_VARIABLE status
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0)
+  refuse("git cannot read ${SOURCE_DIR} as a checkout:\n${complaint}")
+endif()
+# The source folder must be the top of its checkout, not a folder inside
+# another project's repository, whose files git archive would take.
+file(REAL_PATH "${top}" top)
+file(REAL_PATH "${SOURCE_DIR}" source)
+if(NOT top STREQUAL source)
+  refuse("${SOURCE_DIR} is not the top of a git checkout but lies inside ${top}.")
+endif()
+
+execute_process(
+  COMMAND ${GIT_EXECUTABLE} status --porcelain --untracked-files=no
+  WORKING_DIRECTORY ${SOURCE_DIR}
+  OUTPUT_VARIABLE changed
+  COMMAND_ERROR_IS_FATAL ANY)
+if(changed)
+  message(WARNING "The working tree has changes that are not committed; "
+    "the source archive holds the commit checked out, without them:\n${changed}")
+endif()
+
+# git archive gives every file the commit's time, and gzip -n leaves out
+# a name and a time of its own, so one commit always gives the same bytes.
+# tar.umask is set here so that a builder's git settings cannot change the
+# files' modes.
+execute_process(
+  COMMAND ${GIT_EXECUTABLE} -c tar.umask=0022 archive --format=tar --prefix=${PREFIX}/ HEAD
+  COMMAND ${GZIP_EXECUTABLE} -9n
+  WORKING_DIRECTORY ${SOURCE_DIR}
+  OUTPUT_FILE ${OUTPUT}.part
+  COMMAND_ERROR_IS_FATAL ANY)
+file(RENAME ${OUTPUT}.part ${OUTPUT})
+message(STATUS "Made ${OUTPUT}")
