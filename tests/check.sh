@@ -29,6 +29,8 @@ page=$top/man/$name.1
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+# The folder as the system names it, links resolved: strace shows that name.
+work=$(cd "$work" && pwd -P) || exit 1
 out=$work/out
 err=$work/err
 failed=0
@@ -72,8 +74,11 @@ fail() {
     failed=1
 }
 
+# A setting that cannot be made ends the test as skipped, unless a check
+# has failed already: a failure always wins over a skip.
 skip() {
     echo "SKIP: $*"
+    [ "$failed" -eq 0 ] || exit 1
     exit 77
 }
 
@@ -111,17 +116,26 @@ expect_write_error() {
 # calls of the command and of every process it starts, each descriptor
 # with the file it stands for. An emulator may write the program's output
 # through a descriptor of its own (Wine does), so writes are counted by the
-# file they reach, not by descriptor number. LeakSanitizer cannot work
-# under a tracer, so a sanitizer build runs without it here.
+# file they reach, not by descriptor number. strace escapes some
+# characters of a path (quotes, any byte beyond ASCII), so with -xx it
+# writes every path as \xNN escapes, which hex_path writes too.
+# LeakSanitizer cannot work under a tracer, so a sanitizer build runs
+# without it here, its other options kept.
 traced() {
     trace=$1
     shift
-    ASAN_OPTIONS=detect_leaks=0 strace -f -y -o "$trace" "$@"
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        strace -f -xx -y -o "$trace" "$@"
+}
+
+hex_path() {
+    printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g'
 }
 
 # Counts the writes to the file $2 in a trace made by traced.
 writes_to() {
-    grep -F "<$2>," "$1" | grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev2?)\('
+    grep -F "<$(hex_path "$2")>," "$1" |
+        grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev2?)\('
 }
 
 # Documentation shows the output as lines of text, so a shown block ends
@@ -162,22 +176,29 @@ stdin-endless)
     ;;
 foreign-locale)
     # German writes 3,91667 and groups digits; the programs must not care.
+    # Where the locale is not installed, the run would be in the C locale
+    # and prove nothing.
+    command -v locale >/dev/null 2>&1 ||
+        skip "no locale command to tell whether de_DE.UTF-8 is installed"
+    locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' ||
+        skip "the locale de_DE.UTF-8 is not installed"
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de "$@" >"$out" 2>"$err"
     status=$?
     expect_success
     ;;
 one-write)
     # Written to a file or a pipe, standard output is fully buffered, so the
-    # flush at the end of the program is its only write.
+    # flush at the end of the program is its only write. A named pipe, so
+    # that the trace shows its name.
     strace -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
+    mkfifo "$work/fifo" || skip "cannot make a fifo here"
+
     traced "$work/file.trace" "$@" >"$out" 2>"$err"
     status=$?
     expect_success
     writes=$(writes_to "$work/file.trace" "$out")
     [ "$writes" -eq 1 ] || fail "$name wrote to a file in $writes writes, not 1"
 
-    # A named pipe, so that the trace shows its name.
-    mkfifo "$work/fifo" || skip "cannot make a fifo here"
     cat "$work/fifo" >"$out" &
     traced "$work/pipe.trace" "$@" >"$work/fifo" 2>"$err"
     status=$?
