@@ -21,10 +21,11 @@ int main()
     std::cout << a << " * " << b << " = " << a * b << "\n";
     std::cout << a << " / " << b << " = " << a / b << "\n";
 
-    // One quotient in three types. The compiler works each one out before
-    // the program runs. In int it truncates to 3; in float it is about
-    // 3.9166667 and in double about 3.9166666666666665, and both print as
-    // 3.91667 because the stream shows six significant digits by default.
+    // One quotient in three types. These are constant expressions, which
+    // the compiler can work out before the program runs. In int it
+    // truncates to 3; in float it is about 3.9166667 and in double about
+    // 3.9166666666666665, and both print as 3.91667 because the stream
+    // shows six significant digits by default.
     std::cout << 47 / 12 << "\n";
     std::cout << 47.0f / 12.0f << "\n";
     std::cout << 47.0 / 12.0 << "\n";
@@ -53,11 +54,8 @@ int main()
     std::cout << grouped << "\n";
     std::cout << ungrouped << "\n";
 
-    // The lines above may still wait in the stream's buffer. Flush it once
-    // and check that it took, so that output lost to a full disk, a closed
-    // descriptor or a reader that has gone away is reported, not hidden.
-    // perror writes its argument, ": ", the reason that errno holds and a
-    // line end to standard error.
+    // The output may still wait in the stream's buffer: flush it, and if it
+    // could not be written, say why on standard error instead of hiding it.
     std::cout.flush();
     if (!std::cout) {
         std::perror("arithdemo: write error");

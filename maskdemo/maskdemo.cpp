@@ -26,14 +26,11 @@ int main()
     // 101 ^ 011 = 110: a bit is set where the operands differ.
     std::cout << "5 ^ 3 = " << (5 ^ 3) << "\n";
     // ~ flips all 32 bits of the int: 5 becomes FFFFFFFA in hexadecimal,
-    // which is -6 as a signed int. For any int, ~n equals -n - 1.
+    // which is -6 as a signed int.
     std::cout << "~5 = " << ~5 << "\n";
 
-    // The lines above may still wait in the stream's buffer. Flush it once
-    // and check that it took, so that output lost to a full disk, a closed
-    // descriptor or a reader that has gone away is reported, not hidden.
-    // perror writes its argument, ": ", the reason that errno holds and a
-    // line end to standard error.
+    // The output may still wait in the stream's buffer: flush it, and if it
+    // could not be written, say why on standard error instead of hiding it.
     std::cout.flush();
     if (!std::cout) {
         std::perror("maskdemo: write error");

@@ -16,8 +16,7 @@ int main()
     bool b1 = false;
     bool b2 = true;
 
-    // && and || look at their left operand first and at the right one only
-    // when the left one does not settle the answer.
+    // && is true when both operands are true, || when either one is.
     std::cout << "!b1 = " << !b1 << "\n";
     std::cout << "b1 && b2 = " << (b1 && b2) << "\n";
     std::cout << "b1 || b2 = " << (b1 || b2) << "\n";
@@ -62,11 +61,8 @@ int main()
     bool result = (x > y + 15) && true;
     std::cout << result;
 
-    // The output may still wait in the stream's buffer. Flush it once and
-    // check that it took, so that output lost to a full disk, a closed
-    // descriptor or a reader that has gone away is reported, not hidden.
-    // perror writes its argument, ": ", the reason that errno holds and a
-    // line end to standard error.
+    // The output may still wait in the stream's buffer: flush it, and if it
+    // could not be written, say why on standard error instead of hiding it.
     std::cout.flush();
     if (!std::cout) {
         std::perror("truthdemo: write error");
