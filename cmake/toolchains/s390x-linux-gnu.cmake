@@ -1,4 +1,4 @@
-# IBM Z Linux, the one big-endian target here.
+# IBM Z Linux: 64-bit and big-endian.
 # Compiler: s390x-linux-gnu-g++ (Debian package g++-s390x-linux-gnu).
 # Emulator: qemu-s390x-static (Debian package qemu-user-static).
 set(CMAKE_SYSTEM_PROCESSOR s390x)
