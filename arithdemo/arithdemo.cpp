@@ -1,8 +1,9 @@
 // arithdemo: the arithmetic operators of C++.
 //
-// Every line of output is one expression's value. Where a line carries a
-// label, the label is the expression itself, so the output reads
-// "15 + 55 = 70". Read this file from top to bottom beside the output.
+// Every line of output is one expression's value. The first four show the
+// operands and the operator too, as in "15 + 55 = 70", and the remainder
+// carries its expression, "9 % 4", as a label; the other lines are bare
+// values. Read this file from top to bottom beside the output.
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,25 +1,36 @@
-# Reading the newest entry of CHANGELOG, which is in Debian's changelog
-# format, with Debian's own parser. The file is read when the build is
-# configured, so a changed CHANGELOG makes CMake configure again.
+# Reading CHANGELOG, which is in Debian's changelog format, with Debian's
+# own parser. The file is read when the build is configured, so a changed
+# CHANGELOG makes CMake configure again. Included more than once, it does
+# its work once.
 
-find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+include_guard(GLOBAL)
+
+find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
   CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG)
 
-# demos_changelog_field(FIELD OUT) sets OUT to the field FIELD (Source,
-# Version, Maintainer, Timestamp, ...) of the newest entry. The parser
-# only warns about a malformed entry and then gives what it could make of
-# it, so any word from it on standard error, or an empty field, stops the
-# configure.
-function(demos_changelog_field field out)
-  execute_process(
-    COMMAND ${DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/CHANGELOG -S ${field}
-    OUTPUT_VARIABLE value
-    ERROR_VARIABLE complaint
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    COMMAND_ERROR_IS_FATAL ANY)
-  if(complaint OR value STREQUAL "")
-    message(FATAL_ERROR "CHANGELOG: the newest entry has no proper ${field}:\n${complaint}")
+# demos_read_changelog() sets changelog_source, changelog_version,
+# changelog_maintainer and changelog_timestamp from the newest entry. The
+# parser only warns about a malformed entry, wherever it is in the file,
+# and then gives what it could make of it, so any word from it on
+# standard error stops the configure, as does a missing field.
+function(demos_read_changelog)
+  if(NOT DPKG_PARSECHANGELOG)
+    message(FATAL_ERROR "Reading CHANGELOG needs dpkg-parsechangelog (Debian package dpkg-dev)")
   endif()
-  set(${out} "${value}" PARENT_SCOPE)
+  execute_process(
+    COMMAND ${DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/CHANGELOG --all
+    OUTPUT_VARIABLE fields
+    ERROR_VARIABLE complaint
+    COMMAND_ERROR_IS_FATAL ANY)
+  if(complaint)
+    message(FATAL_ERROR "dpkg-parsechangelog finds CHANGELOG malformed:\n${complaint}")
+  endif()
+  foreach(field Source Version Maintainer Timestamp)
+    if(NOT fields MATCHES "(^|\n)${field}: ([^\n]+)")
+      message(FATAL_ERROR "The newest entry of CHANGELOG gives no ${field}")
+    endif()
+    string(TOLOWER ${field} name)
+    set(changelog_${name} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  endforeach()
 endfunction()

@@ -8,9 +8,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
   CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-demos_changelog_field(Source changelog_source)
-demos_changelog_field(Version changelog_version)
-demos_changelog_field(Maintainer CPACK_DEBIAN_PACKAGE_MAINTAINER)
+demos_read_changelog()
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${changelog_maintainer})
 if(NOT changelog_source STREQUAL PROJECT_NAME
    OR NOT changelog_version MATCHES "^(.+)-([^-]+)$"
    OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
@@ -55,9 +54,15 @@ set_target_properties(${programs} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # machine-readable copyright file and the changes as changelog.Debian.gz.
 # Both are made from the one LICENSE and the one CHANGELOG.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" copyright_line "${license}")
+if(NOT license MATCHES "[Cc]opyright \\([Cc]\\) ([^\n]+)")
+  message(FATAL_ERROR "LICENSE has no line 'Copyright (c) YEAR HOLDER' for the package's copyright file")
+endif()
 set(copyright_holder ${CMAKE_MATCH_1})
 string(FIND "${license}" "Permission is hereby granted" license_start)
+if(license_start EQUAL -1)
+  message(FATAL_ERROR "LICENSE does not hold the MIT License's text "
+    "('Permission is hereby granted ...'), which the package's copyright file names")
+endif()
 string(SUBSTRING "${license}" ${license_start} -1 license_text)
 string(STRIP "${license_text}" license_text)
 # Continuation lines begin with a space; an empty line is written " .".
@@ -96,7 +101,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
 # The package's fields. Depends is worked out from the programs' shared
 # libraries by dpkg-shlibdeps, which CPack finds the programs for with
 # file; without either it would leave Depends out and say little, so both
-# are required here. The programs are stripped as they go in.
+# are required here.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
 find_program(FILE_EXECUTABLE file REQUIRED)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -104,7 +109,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "arithdemo, truthdemo and maskdemo each work out a fixed list of C++
 expressions and print their values, one a line. Most lines carry a label

@@ -32,31 +32,27 @@ endif()
 
 # Script mode: make the archive, or say plainly why it cannot be made.
 function(refuse why)
-  message(FATAL_ERROR "No source archive: ${why}\n"
-    "The source archive is made with git archive from a git clone of "
-    "the project; the archive itself, once unpacked, builds and tests "
-    "but cannot make another.")
+  message(FATAL_ERROR "No source archive: ${why}")
 endfunction()
 
 if(NOT GIT_EXECUTABLE OR NOT GZIP_EXECUTABLE)
-  refuse("it needs git and gzip, and this machine lacks one of them.")
+  refuse("it is made with git and gzip, and this machine lacks one of them.")
+endif()
+# The top of a clone, not a folder inside another project's repository,
+# whose files git archive would take.
+if(NOT EXISTS ${SOURCE_DIR}/.git)
+  refuse("${SOURCE_DIR} is not the top of a git clone. The source "
+    "archive is made with git archive from a clone of the project; an "
+    "unpacked source archive builds and tests, but cannot make another.")
 endif()
 execute_process(
-  COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
+  COMMAND ${GIT_EXECUTABLE} rev-parse --verify HEAD
   WORKING_DIRECTORY ${SOURCE_DIR}
-  OUTPUT_VARIABLE top
+  OUTPUT_QUIET
   ERROR_VARIABLE complaint
-  RESULT_VARIABLE status
-  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  refuse("git cannot read ${SOURCE_DIR} as a checkout:\n${complaint}")
-endif()
-# The source folder must be the top of its checkout, not a folder inside
-# another project's repository, whose files git archive would take.
-file(REAL_PATH "${top}" top)
-file(REAL_PATH "${SOURCE_DIR}" source)
-if(NOT top STREQUAL source)
-  refuse("${SOURCE_DIR} is not the top of a git checkout but lies inside ${top}.")
+  refuse("git cannot read a commit in ${SOURCE_DIR}:\n${complaint}")
 endif()
 
 execute_process(
@@ -78,6 +74,11 @@ execute_process(
   COMMAND ${GZIP_EXECUTABLE} -9n
   WORKING_DIRECTORY ${SOURCE_DIR}
   OUTPUT_FILE ${OUTPUT}.part
-  COMMAND_ERROR_IS_FATAL ANY)
+  ERROR_VARIABLE complaint
+  RESULTS_VARIABLE statuses)
+if(NOT statuses MATCHES "^0;0$")
+  file(REMOVE ${OUTPUT}.part)
+  refuse("git archive or gzip failed:\n${complaint}")
+endif()
 file(RENAME ${OUTPUT}.part ${OUTPUT})
 message(STATUS "Made ${OUTPUT}")

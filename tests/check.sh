@@ -12,6 +12,7 @@
 #
 # TARGET_SYSTEM in the environment names the system the program was built
 # for, as CMake names it (Linux when unset); see "The target system" below.
+# The setting "archive" takes the binary archive from ARCHIVE.
 #
 # Exits 0 when the program behaves, 1 when it does not, and 77 when the
 # setting cannot be made on this machine.
@@ -118,14 +119,17 @@ expect_write_error() {
 # through a descriptor of its own (Wine does), so writes are counted by the
 # file they reach, not by descriptor number. strace escapes some
 # characters of a path (quotes, any byte beyond ASCII), so with -xx it
-# writes every path as \xNN escapes, which hex_path writes too.
+# writes every path as \xNN escapes, which hex_path writes too. Only the
+# writes are traced, and --seccomp-bpf stops the processes at those alone,
+# which keeps an emulator's many other calls fast.
 # LeakSanitizer cannot work under a tracer, so a sanitizer build runs
 # without it here, its other options kept.
 traced() {
     trace=$1
     shift
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-        strace -f -xx -y -o "$trace" "$@"
+        strace -f -xx -y --seccomp-bpf -e trace=write,writev,pwrite64,pwritev,pwritev2 \
+        -o "$trace" "$@"
 }
 
 hex_path() {
@@ -134,8 +138,7 @@ hex_path() {
 
 # Counts the writes to the file $2 in a trace made by traced.
 writes_to() {
-    grep -F "<$(hex_path "$2")>," "$1" |
-        grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev2?)\('
+    grep -cF "<$(hex_path "$2")>," "$1"
 }
 
 # Documentation shows the output as lines of text, so a shown block ends
@@ -190,7 +193,7 @@ one-write)
     # Written to a file or a pipe, standard output is fully buffered, so the
     # flush at the end of the program is its only write. A named pipe, so
     # that the trace shows its name.
-    strace -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
+    traced /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
     mkfifo "$work/fifo" || skip "cannot make a fifo here"
 
     traced "$work/file.trace" "$@" >"$out" 2>"$err"
@@ -267,6 +270,43 @@ manual-lint)
         fail "man/$name.1 does not format cleanly (status $status):"
         cat "$err"
     fi
+    ;;
+archive)
+    # The program as the binary archive hands it out: unpacked into an
+    # empty folder, self-contained, stripped, and run from there, where it
+    # writes its output, and reports a full device, as the build's does.
+    mkdir "$work/unpacked"
+    case ${ARCHIVE:?ARCHIVE names no archive} in
+    *.zip) unzip -q "$ARCHIVE" -d "$work/unpacked" ;;
+    *) tar -xzf "$ARCHIVE" -C "$work/unpacked" ;;
+    esac || { fail "cannot unpack $ARCHIVE"; exit 1; }
+    shipped=$(find "$work/unpacked" -type f \( -name "$name" -o -name "$name.exe" \))
+    [ -n "$shipped" ] || { fail "$ARCHIVE holds no $name"; exit 1; }
+    command -v file >/dev/null 2>&1 || { fail "file is needed to look at $name"; exit 1; }
+    kind=$(file -b "$shipped")
+    case $kind in
+    *"statically linked"*", stripped"* | PE32*"(stripped to external PDB)"*) ;;
+    *) fail "$name in $ARCHIVE is not static and stripped: $kind" ;;
+    esac
+
+    # "$@" again, with the program from the archive in place of the one
+    # that was built.
+    count=$#
+    i=0
+    for arg; do
+        i=$((i + 1))
+        [ "$i" -gt 1 ] || set --
+        [ "$i" -eq "$count" ] || set -- "$@" "$arg"
+    done
+    set -- "$@" "$shipped"
+    cd "$(dirname "$shipped")" || exit 1
+
+    "$@" >"$out" 2>"$err"
+    status=$?
+    expect_success
+    "$@" >/dev/full 2>"$err"
+    status=$?
+    expect_write_error "No space left on device"
     ;;
 *)
     echo "usage: sh check.sh CHECK EXPECTED [EMULATOR...] PROGRAM (unknown check '$check')"

@@ -25,8 +25,8 @@ int main()
     std::cout << "(true && b2) || b1 = " << ((true && b2) || b1) << "\n";
 
     // && binds tighter than ||, so this line means the same as the one
-    // above. g++ warns about && inside || without parentheses because the
-    // grouping is easy to misread; here showing that grouping is the point,
+    // above. Compilers warn about && inside || without parentheses because
+    // the grouping is easy to misread; here showing that grouping is the point,
     // so the warning is turned off for this one statement. The #if keeps
     // the pragmas from compilers that do not know them (g++ and clang++
     // both define __GNUC__).
