@@ -34,6 +34,11 @@ if(DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
 else()
   set(maint_options hardening=+all)
 endif()
+# dpkg-buildflags would map the folder it runs in to "." in the programs'
+# debugging information, so that where they were built leaves no trace in
+# them; its option cannot hold a folder with a space, so the map is made
+# here instead.
+string(APPEND maint_options " reproducible=-fixfilepath")
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=${maint_options}
@@ -44,7 +49,8 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(debian_${kind} UNIX_COMMAND "${flags}")
 endforeach()
-target_compile_options(demo_settings INTERFACE ${debian_CPPFLAGS} ${debian_CXXFLAGS})
+target_compile_options(demo_settings INTERFACE ${debian_CPPFLAGS} ${debian_CXXFLAGS}
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
 target_link_options(demo_settings INTERFACE ${debian_LDFLAGS})
 include(CheckPIESupported)
 check_pie_supported()

@@ -37,7 +37,10 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l CHANGELOG -S Timestamp)
 fi
 export SOURCE_DATE_EPOCH
-# Zip stores local times: one time zone for every builder.
+# What else a builder's settings would change in the files: the modes of
+# the folders in every package follow the umask, and zip stores local
+# times.
+umask 022
 export TZ=UTC
 
 version=$(dpkg-parsechangelog -l CHANGELOG -S Version)
