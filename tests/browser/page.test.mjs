@@ -157,6 +157,12 @@ const checks = {
         if (pair.join() !== 'maskdemo-line-4,maskdemo-statement-4') {
             fail(`after the Tab key, the lit elements are ${pair}`);
         }
+        // The README's picture of the page is this one, of maskdemo lit up.
+        // Taken from the top of the page, where the output pane is not held
+        // in sight by scrolling.
+        await page.evaluate(() => window.scrollTo(0, 0));
+        const clip = await (await page.$('[data-program="maskdemo"]')).boundingBox();
+        await page.screenshot({ path: join(screenshots, 'page-maskdemo.png'), clip });
         await page.screenshot({ path: join(screenshots, 'page-desktop.png'), fullPage: true });
 
         await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
