@@ -156,11 +156,26 @@ function pair(section, name, statements, lines) {
     section.addEventListener('pointerleave', () => light(document.activeElement));
 }
 
+// Puts the source pane and the output pane, side by side, in place of the
+// page's own note that the program has not run; returns them.
+function panes(section, name) {
+    const source = element('div', 'pane source');
+    const heading = element('h3', '', 'Source: ');
+    const link = element('a', '', `${name}.cpp`);
+    link.href = `${name}.cpp`;
+    heading.append(link);
+    source.append(heading, element('p', 'placeholder', 'Loading…'));
+    const output = element('div', 'pane output');
+    output.append(element('h3', '', 'Output'), element('p', 'placeholder', 'Running…'));
+    const both = element('div', 'panes');
+    both.append(source, output);
+    section.querySelector('.problem').replaceWith(both);
+    return [source, output];
+}
+
 async function show(section) {
     const name = section.dataset.program;
-    const sourcePane = section.querySelector('.source');
-    const outputPane = section.querySelector('.output');
-    fill(outputPane, element('p', 'placeholder', 'Running…'));
+    const [sourcePane, outputPane] = panes(section, name);
     const [source, result] = await Promise.allSettled([
         load(`${name}.cpp`, 'text'),
         runProgram(name),
@@ -181,9 +196,11 @@ async function show(section) {
     }
 }
 
+// The page's own note that this script did not start goes.
+document.getElementById('not-started').remove();
 document.body.dataset.state = 'running';
 await Promise.allSettled([...document.querySelectorAll('[data-program]')].map(
-    (section) => show(section).catch((error) => fill(section.querySelector('.output'),
+    (section) => show(section).catch((error) => section.append(
         problem(`The page failed: ${error.message}`)))));
 // For anyone measuring the page: the moment that every output is shown.
 performance.mark('outputs-shown');

@@ -214,10 +214,13 @@ const checks = {
         await page.goto(pathToFileURL(join(site, 'index.html')).href);
         const fromDisk = await page.evaluate(() => ({
             state: document.body.dataset.state,
-            problems: [...document.querySelectorAll('.output .problem')].map((node) => node.textContent),
+            note: document.getElementById('not-started')?.textContent,
+            notRun: [...document.querySelectorAll('[data-program] > .problem')]
+                .map((node) => node.textContent),
         }));
-        if (fromDisk.state !== undefined || fromDisk.problems.length !== programs.length
-            || !fromDisk.problems.every((text) => text.includes('python3 -m http.server'))) {
+        if (fromDisk.state !== undefined || !fromDisk.note?.includes('python3 -m http.server')
+            || fromDisk.notRun.length !== programs.length
+            || !fromDisk.notRun.every((text) => text.startsWith('Not run'))) {
             fail(`opened from disk, the page shows ${JSON.stringify(fromDisk)}`);
         }
     },
