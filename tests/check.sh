@@ -190,8 +190,8 @@ foreign-locale)
     ;;
 one-write)
     # Written to a file or a pipe, standard output is fully buffered, so the
-    # flush at the end of the program is its only write (on WASI, the
-    # second: see "The target system").
+    # flush at the end of the program is its only write (on WASI its
+    # second: see "The target system" above).
     strace -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
     traced "$work/file.trace" "$@" >"$out" 2>"$err"
     status=$?

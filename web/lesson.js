@@ -52,7 +52,13 @@ async function runProgram(name) {
         throw new Error('This browser has no WebAssembly, which the page needs to run '
             + 'the programs. Any current browser has it.');
     }
-    const module = await WebAssembly.compile(await load(`${name}.wasm`, 'arrayBuffer'));
+    const bytes = await load(`${name}.wasm`, 'arrayBuffer');
+    let module;
+    try {
+        module = await WebAssembly.compile(bytes);
+    } catch (error) {
+        throw new Error(`${name}.wasm is not a program that this browser can run: ${error.message}`);
+    }
     try {
         return await run(module);
     } catch (error) {
@@ -137,9 +143,9 @@ function pair(section, name, statements, lines) {
     });
 
     let lit = [];
-    // Lights up the pair that `node` belongs to, or none.
-    const light = (node) => {
-        const n = section.contains(node) ? node.closest('[data-pair]')?.dataset.pair : undefined;
+    // Lights up the pair that `target` belongs to, or none.
+    const light = (target) => {
+        const n = section.contains(target) ? target.closest('[data-pair]')?.dataset.pair : undefined;
         for (const node of lit) {
             node.classList.remove('lit');
         }

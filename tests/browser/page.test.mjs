@@ -20,7 +20,7 @@ import { findChromium, launch, loadPuppeteer, open, serve } from './harness.mjs'
 
 const [check, site, expectedDir, modules, screenshots] = process.argv.slice(2);
 const programs = ['arithdemo', 'truthdemo', 'maskdemo'];
-const expected = (program) => readFileSync(join(expectedDir, `${program}.txt`), 'utf8');
+const expected = (program) => readFileSync(join(expectedDir, `${program}.txt`));
 
 function skip(reason) {
     console.log(`SKIP: ${reason}`);
@@ -49,10 +49,11 @@ function shown(page, program) {
     }));
 }
 
+// The text the page shows, in UTF-8, is the bytes of the expected file.
 function expectOutput(program, what, bytes) {
-    if (what.output !== bytes) {
+    if (what.output === null || !Buffer.from(what.output).equals(bytes)) {
         fail(`the page shows ${program}'s output as ${JSON.stringify(what.output)}, `
-            + `not ${JSON.stringify(bytes)}`);
+            + `not ${JSON.stringify(bytes.toString())}`);
     }
 }
 
