@@ -23,7 +23,9 @@ expected=$2
 shift 2
 # From here on "$@" is the command that runs the program.
 for program; do :; done
-name=$(basename "$program" .exe)
+# The program's name, less a suffix such as .exe or .wasm.
+name=$(basename "$program")
+name=${name%.*}
 
 top=$(dirname "$0")/..
 page=$top/man/$name.1
@@ -38,7 +40,11 @@ failed=0
 
 # The target system. It decides two things that the programs leave to
 # their runtime: what "\n" becomes on the way out, and the text of the
-# error that a write to a pipe with no reader gets.
+# error that a write to a pipe with no reader gets. On WASI it also
+# decides how many writes the output takes and whether a standard
+# descriptor can be closed at all.
+output_writes=1
+stdio_reopened=no
 case ${TARGET_SYSTEM:-Linux} in
 Windows)
     # The Windows C runtime writes standard output and standard error in
@@ -46,6 +52,18 @@ Windows)
     # for Windows programs, fails such a write with EINVAL.
     line_end=crlf
     broken_pipe="Invalid argument"
+    ;;
+WASI)
+    # The WebAssembly programs run under Node (cmake/toolchains/wasi-run.mjs),
+    # which opens /dev/null in place of a standard descriptor that is
+    # closed when it starts, so a program there never finds one closed.
+    # wasi-libc, like the musl it comes from, starts standard output
+    # line-buffered and learns only at its first write that it is not a
+    # terminal: the first line leaves on its own, the rest in one more write.
+    line_end=lf
+    broken_pipe="Broken pipe"
+    output_writes=2
+    stdio_reopened=yes
     ;;
 *)
     line_end=lf
@@ -136,9 +154,11 @@ hex_path() {
     printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g'
 }
 
-# Counts the writes to the file $2 in a trace made by traced.
+# Counts the writes to the file $2 in a trace made by traced, which holds
+# nothing but writes. A write of no bytes, which Node makes after some
+# writes of the program, moves no output and is not counted.
 writes_to() {
-    grep -cF "<$(hex_path "$2")>," "$1"
+    grep -F "<$(hex_path "$2")>," "$1" | grep -cvF ', "", 0)'
 }
 
 # Documentation shows the output as lines of text, so a shown block ends
@@ -168,6 +188,7 @@ arguments)
     expect_success
     ;;
 stdin-closed)
+    [ "$stdio_reopened" = no ] || skip "Node opens /dev/null in place of a closed standard input"
     "$@" <&- >"$out" 2>"$err"
     status=$?
     expect_success
@@ -191,8 +212,9 @@ foreign-locale)
     ;;
 one-write)
     # Written to a file or a pipe, standard output is fully buffered, so the
-    # flush at the end of the program is its only write. A named pipe, so
-    # that the trace shows its name.
+    # flush at the end of the program is its only write (on WASI its
+    # second: see "The target system" above). A named pipe, so that the
+    # trace shows its name.
     traced /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
     mkfifo "$work/fifo" || skip "cannot make a fifo here"
 
@@ -200,7 +222,7 @@ one-write)
     status=$?
     expect_success
     writes=$(writes_to "$work/file.trace" "$out")
-    [ "$writes" -eq 1 ] || fail "$name wrote to a file in $writes writes, not 1"
+    [ "$writes" -eq "$output_writes" ] || fail "$name wrote to a file in $writes writes, not $output_writes"
 
     cat "$work/fifo" >"$out" &
     traced "$work/pipe.trace" "$@" >"$work/fifo" 2>"$err"
@@ -208,7 +230,7 @@ one-write)
     wait
     expect_success
     writes=$(writes_to "$work/pipe.trace" "$work/fifo")
-    [ "$writes" -eq 1 ] || fail "$name wrote to a pipe in $writes writes, not 1"
+    [ "$writes" -eq "$output_writes" ] || fail "$name wrote to a pipe in $writes writes, not $output_writes"
     ;;
 dev-full)
     [ -w /dev/full ] || skip "this machine has no /dev/full"
@@ -217,6 +239,7 @@ dev-full)
     expect_write_error "No space left on device"
     ;;
 stdout-closed)
+    [ "$stdio_reopened" = no ] || skip "Node opens /dev/null in place of a closed standard output"
     "$@" >&- 2>"$err"
     status=$?
     expect_write_error "Bad file descriptor"

@@ -1,0 +1,22 @@
+#!/bin/sh
+# What the lesson page costs, beside the native programs' start-up.
+#
+#   sh bench/page.sh
+#
+# Builds the release and web presets, then prints each program's .wasm
+# file in bytes, raw and gzip-compressed, the whole page's compressed
+# bytes, and the time from the start of navigation to all three outputs
+# shown, in headless Chromium, beside the wall time of one start of each
+# native program, measured in the same run. It prints figures and judges
+# none of them; a time whose tool is missing (Chromium) shows as "-".
+# It needs what the web preset needs (see the README).
+
+set -eu
+cd "$(dirname "$0")/.."
+
+for preset in release web; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" >/dev/null
+done
+
+exec node bench/page.mjs build/web/site build/web/tests/browser build/release

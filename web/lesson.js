@@ -1,0 +1,213 @@
+// Runs each program of the page, compiled to WebAssembly, and shows what it
+// writes beside its source, each output line paired with the output
+// statement that wrote it. Every output line of these programs comes from
+// one output statement of main, in order, so the nth line pairs with the
+// nth statement; when the numbers differ, the page says so and pairs none.
+//
+// Everything from the files is put into the page as text, never as HTML.
+
+import { splitSource } from './statements.js';
+import { run } from './wasi.js';
+
+const SERVE_HINT = 'If you opened index.html straight from disk, serve its folder '
+    + 'over HTTP instead, for example with "python3 -m http.server -d build/web/site" '
+    + 'from the top of the source tree, and open http://localhost:8000/.';
+
+function element(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) {
+        node.className = className;
+    }
+    if (text !== undefined) {
+        node.textContent = text;
+    }
+    return node;
+}
+
+// Puts `nodes` in the pane in place of everything under its heading.
+function fill(pane, ...nodes) {
+    pane.replaceChildren(pane.querySelector('h3'), ...nodes);
+}
+
+function problem(text) {
+    return element('p', 'problem', text);
+}
+
+async function load(url, as) {
+    let response;
+    try {
+        response = await fetch(url);
+    } catch (error) {
+        throw new Error(`${url} could not be loaded (${error.message}). ${SERVE_HINT}`);
+    }
+    if (!response.ok) {
+        const reason = `${response.status} ${response.statusText}`.trim();
+        throw new Error(`${url} could not be loaded (HTTP ${reason}). ${SERVE_HINT}`);
+    }
+    return response[as]();
+}
+
+async function runProgram(name) {
+    if (typeof WebAssembly !== 'object') {
+        throw new Error('This browser has no WebAssembly, which the page needs to run '
+            + 'the programs. Any current browser has it.');
+    }
+    const bytes = await load(`${name}.wasm`, 'arrayBuffer');
+    let module;
+    try {
+        module = await WebAssembly.compile(bytes);
+    } catch (error) {
+        throw new Error(`${name}.wasm is not a program that this browser can run: ${error.message}`);
+    }
+    try {
+        return await run(module);
+    } catch (error) {
+        throw new Error(`${name} stopped with an error: ${error.message}`);
+    }
+}
+
+// Shows the source with its output statements and comments marked, and
+// returns the statements' elements.
+function showSource(pane, source) {
+    const code = element('code');
+    const statements = [];
+    for (const { kind, text } of splitSource(source)) {
+        if (kind === 'code') {
+            code.append(text);
+        } else {
+            const piece = element('span', kind, text);
+            code.append(piece);
+            if (kind === 'statement') {
+                statements.push(piece);
+            }
+        }
+    }
+    const listing = element('pre', 'listing');
+    listing.append(code);
+    fill(pane, listing);
+    return statements;
+}
+
+// Shows the output, each line in an element of its own with its line end
+// after it, so that the text shown is the output as it is; returns the
+// lines' elements. A last line without a line end is marked as such.
+function showOutput(pane, { stdout, stderr, status }) {
+    const listing = element('pre', 'listing');
+    const texts = stdout.split('\n');
+    const ended = texts[texts.length - 1] === '';
+    if (ended) {
+        texts.pop();
+    }
+    const lines = texts.map((text, n) => {
+        const line = element('span', 'line', text);
+        listing.append(line);
+        if (n < texts.length - 1 || ended) {
+            listing.append('\n');
+        }
+        return line;
+    });
+    const notes = [element('p', 'status', `Exit status ${status}.`)];
+    if (!ended) {
+        lines[lines.length - 1].classList.add('no-line-end');
+        notes[0].append(' The last line has no line end after it: in a terminal, '
+            + 'the prompt would follow it on the same line.');
+    }
+    if (stderr) {
+        notes.push(element('h4', '', 'Standard error'), element('pre', 'listing', stderr));
+    }
+    fill(pane, listing, ...notes);
+    return lines;
+}
+
+// Pairs the nth statement with the nth line: pointing at, focusing or
+// tapping either one lights up both, and each names the other to a screen
+// reader.
+function pair(section, name, statements, lines) {
+    if (statements.length !== lines.length) {
+        section.querySelector('.output').append(problem(`${name}.cpp has `
+            + `${statements.length} output statements, but the program wrote `
+            + `${lines.length} lines: the page cannot tell which statement wrote `
+            + 'which line, so it pairs none of them.'));
+        return;
+    }
+    statements.forEach((statement, n) => {
+        const line = lines[n];
+        statement.id = `${name}-statement-${n + 1}`;
+        line.id = `${name}-line-${n + 1}`;
+        statement.setAttribute('aria-describedby', line.id);
+        line.setAttribute('aria-describedby', statement.id);
+        for (const node of [statement, line]) {
+            node.tabIndex = 0;
+            node.dataset.pair = n;
+        }
+    });
+
+    let lit = [];
+    // Lights up the pair that `target` belongs to, or none.
+    const light = (target) => {
+        const n = section.contains(target) ? target.closest('[data-pair]')?.dataset.pair : undefined;
+        for (const node of lit) {
+            node.classList.remove('lit');
+        }
+        lit = n === undefined ? [] : [statements[n], lines[n]];
+        for (const node of lit) {
+            node.classList.add('lit');
+        }
+    };
+    // The pointer wins over the focus while it is over a statement or line.
+    section.addEventListener('focusin', (event) => light(event.target));
+    section.addEventListener('focusout', (event) => light(event.relatedTarget));
+    section.addEventListener('pointerover', (event) => light(
+        event.target.closest('[data-pair]') ?? document.activeElement));
+    section.addEventListener('pointerleave', () => light(document.activeElement));
+}
+
+// Puts the source pane and the output pane, side by side, in place of the
+// page's own note that the program has not run; returns them.
+function panes(section, name) {
+    const source = element('div', 'pane source');
+    const heading = element('h3', '', 'Source: ');
+    const link = element('a', '', `${name}.cpp`);
+    link.href = `${name}.cpp`;
+    heading.append(link);
+    source.append(heading, element('p', 'placeholder', 'Loading…'));
+    const output = element('div', 'pane output');
+    output.append(element('h3', '', 'Output'), element('p', 'placeholder', 'Running…'));
+    const both = element('div', 'panes');
+    both.append(source, output);
+    section.querySelector('.problem').replaceWith(both);
+    return [source, output];
+}
+
+async function show(section) {
+    const name = section.dataset.program;
+    const [sourcePane, outputPane] = panes(section, name);
+    const [source, result] = await Promise.allSettled([
+        load(`${name}.cpp`, 'text'),
+        runProgram(name),
+    ]);
+    let statements = null;
+    if (source.status === 'fulfilled') {
+        statements = showSource(sourcePane, source.value);
+    } else {
+        fill(sourcePane, problem(source.reason.message));
+    }
+    if (result.status === 'rejected') {
+        fill(outputPane, problem(result.reason.message));
+        return;
+    }
+    const lines = showOutput(outputPane, result.value);
+    if (statements) {
+        pair(section, name, statements, lines);
+    }
+}
+
+// The page's own note that this script did not start goes.
+document.getElementById('not-started').remove();
+document.body.dataset.state = 'running';
+await Promise.allSettled([...document.querySelectorAll('[data-program]')].map(
+    (section) => show(section).catch((error) => section.append(
+        problem(`The page failed: ${error.message}`)))));
+// For anyone measuring the page: the moment that every output is shown.
+performance.mark('outputs-shown');
+document.body.dataset.state = 'done';

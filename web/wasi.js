@@ -1,0 +1,107 @@
+// The eight WASI calls that the lesson programs import, for the browser,
+// which has none of its own. A program run here has no arguments, no
+// environment, no files and an empty standard input; its standard output
+// is a terminal, as when it runs from a shell, and what it writes there and
+// to standard error is kept and handed back with its exit status.
+
+const ESUCCESS = 0;
+const EBADF = 8;
+const ESPIPE = 70;
+
+const FILETYPE_CHARACTER_DEVICE = 2;
+// A descriptor that can be read and written but has no position to seek
+// or tell: the C library takes it for a terminal.
+const RIGHTS_FD_READ = 1n << 1n;
+const RIGHTS_FD_WRITE = 1n << 6n;
+
+const STDIN = 0;
+const STDOUT = 1;
+const STDERR = 2;
+
+// Thrown by proc_exit to leave the program, and caught by run.
+class Exit {
+    constructor(status) {
+        this.status = status;
+    }
+}
+
+// Runs the compiled program `module` from start to end and returns
+// { stdout, stderr, status }, the two streams as text.
+export async function run(module) {
+    // The text written to each stream so far, decoded as it comes.
+    const written = { [STDOUT]: '', [STDERR]: '' };
+    const decoders = { [STDOUT]: new TextDecoder(), [STDERR]: new TextDecoder() };
+    let memory;
+    const view = () => new DataView(memory.buffer);
+    const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
+
+    const calls = {
+        fd_write(fd, iovs, count, writtenPtr) {
+            if (!decoders[fd]) {
+                return EBADF;
+            }
+            let total = 0;
+            for (let i = 0; i < count; i++) {
+                const base = view().getUint32(iovs + 8 * i, true);
+                const length = view().getUint32(iovs + 8 * i + 4, true);
+                const bytes = new Uint8Array(memory.buffer, base, length);
+                written[fd] += decoders[fd].decode(bytes, { stream: true });
+                total += length;
+            }
+            view().setUint32(writtenPtr, total, true);
+            return ESUCCESS;
+        },
+        fd_read(fd, iovs, count, readPtr) {
+            if (fd !== STDIN) {
+                return EBADF;
+            }
+            view().setUint32(readPtr, 0, true); // end of file
+            return ESUCCESS;
+        },
+        fd_seek(fd, offset, whence, positionPtr) {
+            return isStandard(fd) ? ESPIPE : EBADF;
+        },
+        fd_close(fd) {
+            return isStandard(fd) ? ESUCCESS : EBADF;
+        },
+        fd_fdstat_get(fd, statPtr) {
+            if (!isStandard(fd)) {
+                return EBADF;
+            }
+            const stat = view();
+            stat.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);
+            stat.setUint16(statPtr + 2, 0, true); // flags
+            stat.setBigUint64(statPtr + 8, RIGHTS_FD_READ | RIGHTS_FD_WRITE, true);
+            stat.setBigUint64(statPtr + 16, 0n, true); // rights inherited
+            return ESUCCESS;
+        },
+        environ_sizes_get(countPtr, sizePtr) {
+            view().setUint32(countPtr, 0, true);
+            view().setUint32(sizePtr, 0, true);
+            return ESUCCESS;
+        },
+        environ_get() {
+            return ESUCCESS;
+        },
+        proc_exit(status) {
+            throw new Exit(status);
+        },
+    };
+
+    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: calls });
+    memory = instance.exports.memory;
+    let status = 0;
+    try {
+        instance.exports._start();
+    } catch (error) {
+        if (!(error instanceof Exit)) {
+            throw error;
+        }
+        status = error.status;
+    }
+    return {
+        stdout: written[STDOUT] + decoders[STDOUT].decode(),
+        stderr: written[STDERR] + decoders[STDERR].decode(),
+        status,
+    };
+}
