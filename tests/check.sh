@@ -296,8 +296,11 @@ manual-lint)
     ;;
 archive)
     # The program as the binary archive hands it out: unpacked into an
-    # empty folder, self-contained, stripped, and run from there, where it
-    # writes its output, and reports a full device, as the build's does.
+    # empty folder, stripped, and run from there, where it writes its
+    # output, and reports a full device, as the build's does. A Linux
+    # program must be statically linked; a Windows one, run from a folder
+    # with no DLL of the compiler's beside it, shows that it needs none.
+    # The emulator of the archive's machine would not run another's.
     mkdir "$work/unpacked"
     case ${ARCHIVE:?ARCHIVE names no archive} in
     *.zip) unzip -q "$ARCHIVE" -d "$work/unpacked" ;;
@@ -308,12 +311,12 @@ archive)
     command -v file >/dev/null 2>&1 || { fail "file is needed to look at $name"; exit 1; }
     kind=$(file -b "$shipped")
     case $kind in
-    *"statically linked"*", stripped"* | PE32*"(stripped to external PDB)"*) ;;
+    *"statically linked"*", stripped"* | "PE32+ "*"(stripped to external PDB)"*) ;;
     *) fail "$name in $ARCHIVE is not static and stripped: $kind" ;;
     esac
 
-    # "$@" again, with the program from the archive in place of the one
-    # that was built.
+    # From here on "$@" is the emulator alone, if any: the command that
+    # runs the program from the archive is "$@" "$shipped".
     count=$#
     i=0
     for arg; do
@@ -321,15 +324,34 @@ archive)
         [ "$i" -gt 1 ] || set --
         [ "$i" -eq "$count" ] || set -- "$@" "$arg"
     done
-    set -- "$@" "$shipped"
     cd "$(dirname "$shipped")" || exit 1
 
-    "$@" >"$out" 2>"$err"
+    "$@" "$shipped" >"$out" 2>"$err"
     status=$?
     expect_success
-    "$@" >/dev/full 2>"$err"
+    "$@" "$shipped" >/dev/full 2>"$err"
     status=$?
     expect_write_error "No space left on device"
+
+    # Beside the Windows programs, run-all.cmd runs the three in turn, each
+    # under its heading "== NAME", and waits for a key: this program's
+    # output must stand under its heading, ended by a line end of its own
+    # where the program writes none, before the next heading or the empty
+    # line that comes before the prompt.
+    [ -f run-all.cmd ] || exit "$failed"
+    cp "$work/expected" "$work/section-expected"
+    [ -z "$(tail -c 1 "$work/expected")" ] || printf '\r\n' >>"$work/section-expected"
+    "$@" cmd /c run-all.cmd </dev/null >"$out" 2>"$err"
+    cr=$(printf '\r')
+    awk -v heading="== $name$cr" -v cr="$cr" '
+        inside && ($0 == cr || /^== /) { exit }
+        inside { print }
+        $0 == heading { inside = 1 }
+    ' "$out" >"$work/section"
+    cmp -s "$work/section-expected" "$work/section" || {
+        fail "run-all.cmd does not show the output of $name under its heading:"
+        od -c "$out"
+    }
     ;;
 *)
     echo "usage: sh check.sh CHECK EXPECTED [EMULATOR...] PROGRAM (unknown check '$check')"

@@ -4,5 +4,7 @@
 # Emulator: qemu-arm-static (Debian package qemu-user-static).
 set(CMAKE_SYSTEM_PROCESSOR armv5te)
 set(DEMOS_CROSS_TRIPLE arm-linux-gnueabi)
-set(DEMOS_CROSS_QEMU qemu-arm-static)
+# qemu emulates the ARM1176 of a Pi Zero and Pi 1 (ARMv6), so that code
+# the oldest Pi cannot run fails the tests.
+set(DEMOS_CROSS_QEMU qemu-arm-static -cpu arm1176)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

@@ -16,4 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${DEMOS_CROSS_QEMU} -L /usr/${DEMOS_CROSS_TRIPLE})
+# DEMOS_CROSS_QEMU is the emulator's name, and the options it takes
+# before -L, if any. A missing emulator stops the configure here, not the
+# tests later.
+list(POP_FRONT DEMOS_CROSS_QEMU qemu)
+find_program(DEMOS_QEMU_${DEMOS_CROSS_TRIPLE} ${qemu} REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  ${DEMOS_QEMU_${DEMOS_CROSS_TRIPLE}} ${DEMOS_CROSS_QEMU} -L /usr/${DEMOS_CROSS_TRIPLE})
