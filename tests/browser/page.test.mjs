@@ -117,10 +117,24 @@ function watch(page, origin) {
 
 const lit = (page) => page.$$eval('.lit', (nodes) => nodes.map((node) => node.id).sort());
 
+// After each step [what, action, id, n], the element `id` has the focus and
+// maskdemo's nth statement and line, and only they, are lit.
+async function expectSteps(page, steps) {
+    for (const [what, action, id, n] of steps) {
+        await action();
+        const focused = await page.evaluate(() => document.activeElement.id);
+        const pair = (await lit(page)).join();
+        if (focused !== id || pair !== `maskdemo-line-${n},maskdemo-statement-${n}`) {
+            fail(`after ${what}, ${focused || 'nothing'} has the focus `
+                + `and the lit elements are ${pair}`);
+        }
+    }
+}
+
 const checks = {
     // The page as it is built, at desktop and at phone width: every
-    // output as it is, every line paired, the pairing lit by pointer and
-    // keyboard, and nothing wrong in the console or the network.
+    // output as it is, every line paired, the pairing lit by keyboard and
+    // touch, and nothing wrong in the console or the network.
     async page(browser) {
         const server = await serve(site);
         const page = await browser.newPage();
@@ -145,19 +159,12 @@ const checks = {
             }
         }
 
-        // A tap (or click) on a statement lights it and its line; the Tab
-        // key then moves the focus, and the light, to the next statement.
-        await page.click('#maskdemo-statement-3');
-        await page.mouse.move(0, 0);
-        let pair = await lit(page);
-        if (pair.join() !== 'maskdemo-line-3,maskdemo-statement-3') {
-            fail(`after a click on maskdemo's third statement, the lit elements are ${pair}`);
-        }
-        await page.keyboard.press('Tab');
-        pair = await lit(page);
-        if (pair.join() !== 'maskdemo-line-4,maskdemo-statement-4') {
-            fail(`after the Tab key, the lit elements are ${pair}`);
-        }
+        // The Tab key moves the focus, and the light, to the next
+        // statement.
+        await page.focus('#maskdemo-statement-3');
+        await expectSteps(page, [
+            ['the Tab key', () => page.keyboard.press('Tab'), 'maskdemo-statement-4', 4],
+        ]);
         // The README's picture of the page is this one, of maskdemo lit up.
         // Taken from the top of the page, where the output pane is not held
         // in sight by scrolling.
@@ -166,6 +173,8 @@ const checks = {
         await page.screenshot({ path: join(screenshots, 'page-maskdemo.png'), clip });
         await page.screenshot({ path: join(screenshots, 'page-desktop.png'), fullPage: true });
 
+        // A phone: a touch screen, 360 pixels wide. The page does not scroll
+        // sideways.
         await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
         await open(page, `${server.origin}/`);
         const [width, wide] = await page.evaluate(() => [
@@ -173,6 +182,10 @@ const checks = {
         if (wide > width) {
             fail(`at phone width the page is ${wide} pixels wide and scrolls sideways in ${width}`);
         }
+        await expectSteps(page, [
+            ['a tap on maskdemo\'s third statement', () => page.tap('#maskdemo-statement-3'),
+                'maskdemo-statement-3', 3],
+        ]);
         await page.screenshot({ path: join(screenshots, 'page-phone.png'), fullPage: true });
 
         for (const fault of faults) {
