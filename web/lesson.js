@@ -67,7 +67,7 @@ async function runProgram(name) {
 }
 
 // Shows the source with its output statements and comments marked, and
-// returns the statements' elements.
+// returns the statements' elements: links, once pair gives them a target.
 function showSource(pane, source) {
     const code = element('code');
     const statements = [];
@@ -75,7 +75,7 @@ function showSource(pane, source) {
         if (kind === 'code') {
             code.append(text);
         } else {
-            const piece = element('span', kind, text);
+            const piece = element(kind === 'statement' ? 'a' : 'span', kind, text);
             code.append(piece);
             if (kind === 'statement') {
                 statements.push(piece);
@@ -90,7 +90,8 @@ function showSource(pane, source) {
 
 // Shows the output, each line in an element of its own with its line end
 // after it, so that the text shown is the output as it is; returns the
-// lines' elements. A last line without a line end is marked as such.
+// lines' elements, links like the statements. A last line without a line
+// end has a note after it that says so, which is not part of the output.
 function showOutput(pane, { stdout, stderr, status }) {
     const listing = element('pre', 'listing');
     const texts = stdout.split('\n');
@@ -99,7 +100,7 @@ function showOutput(pane, { stdout, stderr, status }) {
         texts.pop();
     }
     const lines = texts.map((text, n) => {
-        const line = element('span', 'line', text);
+        const line = element('a', 'line', text);
         listing.append(line);
         if (n < texts.length - 1 || ended) {
             listing.append('\n');
@@ -108,7 +109,7 @@ function showOutput(pane, { stdout, stderr, status }) {
     });
     const notes = [element('p', 'status', `Exit status ${status}.`)];
     if (!ended) {
-        lines[lines.length - 1].classList.add('no-line-end');
+        listing.append(element('span', 'no-line-end', 'no line end'));
         notes[0].append(' The last line has no line end after it: in a terminal, '
             + 'the prompt would follow it on the same line.');
     }
@@ -119,9 +120,10 @@ function showOutput(pane, { stdout, stderr, status }) {
     return lines;
 }
 
-// Pairs the nth statement with the nth line: pointing at, focusing or
-// tapping either one lights up both, and each names the other to a screen
-// reader.
+// Pairs the nth statement with the nth line: pointing at or focusing either
+// one lights up both. Each is a link to the other, which a screen reader
+// names by its own text and describes by the other's; following it, with a
+// click, a tap or the Enter key, moves the focus to the other.
 function pair(section, name, statements, lines) {
     if (statements.length !== lines.length) {
         section.querySelector('.output').append(problem(`${name}.cpp has `
@@ -134,11 +136,21 @@ function pair(section, name, statements, lines) {
         const line = lines[n];
         statement.id = `${name}-statement-${n + 1}`;
         line.id = `${name}-line-${n + 1}`;
-        statement.setAttribute('aria-describedby', line.id);
-        line.setAttribute('aria-describedby', statement.id);
-        for (const node of [statement, line]) {
-            node.tabIndex = 0;
-            node.dataset.pair = n;
+        for (const [from, to] of [[statement, line], [line, statement]]) {
+            from.href = `#${to.id}`;
+            from.setAttribute('aria-describedby', to.id);
+            from.dataset.pair = n;
+        }
+    });
+    // Following one moves the focus to the other, which the browser brings
+    // into sight if it is out of it; the browser's own way would scroll it
+    // to the top of the window and add to the history. A click with a
+    // modifier key, to open the link in a new tab for one, is the browser's.
+    section.addEventListener('click', (event) => {
+        const link = event.target.closest('a[data-pair]');
+        if (link && !(event.ctrlKey || event.metaKey || event.shiftKey || event.altKey)) {
+            event.preventDefault();
+            (link.classList.contains('line') ? statements : lines)[link.dataset.pair].focus();
         }
     });
 

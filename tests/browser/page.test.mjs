@@ -33,20 +33,31 @@ function fail(message) {
     failed = true;
 }
 
-// What the page shows for one program.
+// What the page shows for one program. The output is the text of its
+// listing but the note on a line that has no line end.
 function shown(page, program) {
-    return page.$eval(`[data-program="${program}"]`, (section) => ({
-        output: section.querySelector('.output pre.listing')?.textContent ?? null,
-        status: section.querySelector('.status')?.textContent ?? null,
-        problems: [...section.querySelectorAll('.problem')].map((node) => node.textContent),
-        statements: [...section.querySelectorAll('.statement')].map((node) => node.textContent),
-        paired: section.querySelectorAll('[data-pair]').length,
-        lines: [...section.querySelectorAll('.line')].map((line) => ({
-            text: line.textContent,
-            statement: document.getElementById(line.getAttribute('aria-describedby'))?.textContent,
-            note: getComputedStyle(line, '::after').content,
-        })),
-    }));
+    return page.$eval(`[data-program="${program}"]`, (section) => {
+        const listing = section.querySelector('.output pre.listing')?.cloneNode(true);
+        listing?.querySelectorAll('.no-line-end').forEach((note) => note.remove());
+        const texts = (selector) => [...section.querySelectorAll(selector)]
+            .map((node) => node.textContent);
+        return {
+            output: listing?.textContent ?? null,
+            status: section.querySelector('.status')?.textContent ?? null,
+            problems: texts('.problem'),
+            statements: texts('.statement'),
+            paired: section.querySelectorAll('[data-pair]').length,
+            lines: [...section.querySelectorAll('.line')].map((line) => {
+                const after = line.nextSibling;
+                return {
+                    text: line.textContent,
+                    statement: document.getElementById(line.getAttribute('aria-describedby'))
+                        ?.textContent,
+                    note: after?.matches?.('.no-line-end') ? after.textContent : null,
+                };
+            }),
+        };
+    });
 }
 
 // The text the page shows, in UTF-8, is the bytes of the expected file.
@@ -131,10 +142,42 @@ async function expectSteps(page, steps) {
     }
 }
 
+// Everything in the page that can take the focus, as Chromium's
+// accessibility tree has it, has an accessible name, the one that a screen
+// reader says, with its visible text in it. Asked before anything has the
+// focus: Chromium names the element that has it by its text, whatever its
+// role.
+async function expectNamedByText(page) {
+    const squeezed = (text) => text.replace(/\s+/g, ' ').trim();
+    const cdp = await page.createCDPSession();
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    for (const node of nodes) {
+        if (node.role?.value === 'RootWebArea'
+            || !node.properties?.some(({ name, value }) => name === 'focusable' && value.value)) {
+            continue;
+        }
+        const { object } = await cdp.send('DOM.resolveNode',
+            { backendNodeId: node.backendDOMNodeId });
+        const { result } = await cdp.send('Runtime.callFunctionOn', {
+            objectId: object.objectId,
+            functionDeclaration: 'function () { return [this.id, this.innerText]; }',
+            returnByValue: true,
+        });
+        const [id, text] = result.value;
+        const name = squeezed(node.name?.value ?? '');
+        if (!name || !name.includes(squeezed(text))) {
+            fail(`${id || node.role?.value}, which shows ${JSON.stringify(squeezed(text))}, `
+                + `is named ${JSON.stringify(name)}`);
+        }
+    }
+    await cdp.detach();
+}
+
 const checks = {
     // The page as it is built, at desktop and at phone width: every
-    // output as it is, every line paired, the pairing lit by keyboard and
-    // touch, and nothing wrong in the console or the network.
+    // output as it is, every line paired, everything that takes the focus
+    // named by its text, the pairing lit and followed by pointer, keyboard
+    // and touch, and nothing wrong in the console or the network.
     async page(browser) {
         const server = await serve(site);
         const page = await browser.newPage();
@@ -151,19 +194,28 @@ const checks = {
             if (what.problems.length > 0) {
                 fail(`${program}: the page reports ${JSON.stringify(what.problems)}`);
             }
-            // Only truthdemo ends without a line end, and only there a note says so.
-            const note = what.lines.at(-1)?.note;
-            const noted = note !== undefined && note !== 'none' && note.includes('no line end');
-            if (noted !== (program === 'truthdemo')) {
-                fail(`${program}: the last line's note is ${note}`);
+            // Only truthdemo ends without a line end, and only there a note,
+            // in the page's text, says so.
+            const notes = what.lines.flatMap((line, n) => (line.note
+                ? [`${n + 1}: ${line.note}`] : []));
+            const want = program === 'truthdemo' ? [`${what.lines.length}: no line end`] : [];
+            if (notes.join() !== want.join()) {
+                fail(`${program}: the notes after its lines are ${JSON.stringify(notes)}`);
             }
         }
+        await expectNamedByText(page);
 
         // The Tab key moves the focus, and the light, to the next
-        // statement.
+        // statement; Enter follows a statement to its line and back. The
+        // pointer lights what it is over, and the focus the rest of the time.
         await page.focus('#maskdemo-statement-3');
         await expectSteps(page, [
             ['the Tab key', () => page.keyboard.press('Tab'), 'maskdemo-statement-4', 4],
+            ['Enter', () => page.keyboard.press('Enter'), 'maskdemo-line-4', 4],
+            ['Enter again', () => page.keyboard.press('Enter'), 'maskdemo-statement-4', 4],
+            ['pointing at the second statement', () => page.hover('#maskdemo-statement-2'),
+                'maskdemo-statement-4', 2],
+            ['the pointer leaving', () => page.mouse.move(0, 0), 'maskdemo-statement-4', 4],
         ]);
         // The README's picture of the page is this one, of maskdemo lit up.
         // Taken from the top of the page, where the output pane is not held
@@ -184,7 +236,7 @@ const checks = {
         }
         await expectSteps(page, [
             ['a tap on maskdemo\'s third statement', () => page.tap('#maskdemo-statement-3'),
-                'maskdemo-statement-3', 3],
+                'maskdemo-line-3', 3],
         ]);
         await page.screenshot({ path: join(screenshots, 'page-phone.png'), fullPage: true });
 
