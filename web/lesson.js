@@ -153,6 +153,14 @@ function pair(section, name, statements, lines) {
             (link.classList.contains('line') ? statements : lines)[link.dataset.pair].focus();
         }
     });
+    // The pairs are two Tab stops a line; a link before them, shown when it
+    // has the focus, skips them all: to the next program or, after the
+    // last, to the end of the page.
+    const next = section.nextElementSibling?.querySelector('h2')
+        ?? document.querySelector('footer');
+    const skip = element('a', 'skip', `Skip ${name}'s source and output`);
+    skip.href = `#${next.id}`;
+    section.querySelector('.panes').before(skip);
 
     let lit = [];
     // Lights up the pair that `target` belongs to, or none.

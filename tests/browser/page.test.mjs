@@ -173,11 +173,34 @@ async function expectNamedByText(page) {
     await cdp.detach();
 }
 
+// Each program's skip link, followed, sends the Tab key past the program:
+// to the first link after it, or out of it when there is none.
+async function expectSkips(page) {
+    for (const program of programs) {
+        const section = `[data-program="${program}"]`;
+        await page.focus(`${section} .skip`);
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Tab');
+        const wrong = await page.$eval(section, (node) => {
+            const after = [...document.querySelectorAll('a[href]')].find((link) =>
+                !node.contains(link)
+                && node.compareDocumentPosition(link) & Node.DOCUMENT_POSITION_FOLLOWING);
+            const focused = document.activeElement;
+            const right = after ? focused === after : !node.contains(focused);
+            return right ? null : focused.id || focused.outerHTML.slice(0, 60);
+        });
+        if (wrong) {
+            fail(`${program}'s skip link and the Tab key go to ${wrong}`);
+        }
+    }
+}
+
 const checks = {
     // The page as it is built, at desktop and at phone width: every
     // output as it is, every line paired, everything that takes the focus
-    // named by its text, the pairing lit and followed by pointer, keyboard
-    // and touch, and nothing wrong in the console or the network.
+    // named by its text, the skip links, the pairing lit and followed by
+    // pointer, keyboard and touch, and nothing wrong in the console or the
+    // network.
     async page(browser) {
         const server = await serve(site);
         const page = await browser.newPage();
@@ -204,6 +227,7 @@ const checks = {
             }
         }
         await expectNamedByText(page);
+        await expectSkips(page);
 
         // The Tab key moves the focus, and the light, to the next
         // statement; Enter follows a statement to its line and back. The
