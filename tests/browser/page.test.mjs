@@ -12,7 +12,7 @@
 // Exits 0 when the page behaves, 1 when it does not, and 77 when Chromium
 // or npm is missing.
 
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -279,15 +279,33 @@ const checks = {
     // The page where things go wrong: a .wasm file that cannot be loaded,
     // a .wasm file that is another program's, and the page opened straight
     // from disk. Each time the page says what went wrong in place of the
-    // output.
+    // output. And script slipped into the page's HTML, which its
+    // Content-Security-Policy keeps from running.
     async failures(browser) {
         const broken = mkdtempSync(join(tmpdir(), 'lesson-site-'));
         cpSync(site, broken, { recursive: true });
         rmSync(join(broken, 'arithdemo.wasm'));
         cpSync(join(site, 'truthdemo.wasm'), join(broken, 'maskdemo.wasm'));
+        const slipped = {
+            inlineScript: '<script>document.body.dataset.inlineScript = "ran";</script>',
+            inlineHandler: '<img src="icon.svg" alt="" '
+                + 'onload="document.body.dataset.inlineHandler = \'ran\'">',
+        };
+        const html = readFileSync(join(site, 'index.html'), 'utf8');
+        if (!html.includes('</body>')) {
+            fail('index.html has no </body> to slip script in before');
+        }
+        writeFileSync(join(broken, 'index.html'),
+            html.replace('</body>', `${Object.values(slipped).join('\n')}\n</body>`));
         const server = await serve(broken);
         const page = await browser.newPage();
         await open(page, `${server.origin}/`);
+
+        const ran = await page.evaluate(
+            (names) => names.filter((name) => document.body.dataset[name]), Object.keys(slipped));
+        if (ran.length > 0) {
+            fail(`script slipped into the page ran: ${ran.join(', ')}`);
+        }
 
         const arith = await shown(page, 'arithdemo');
         if (arith.output !== null || !arith.problems.some((text) => text.includes(
