@@ -9,9 +9,13 @@
 import { splitSource } from './statements.js';
 import { run } from './wasi.js';
 
-const SERVE_HINT = 'If you opened index.html straight from disk, serve its folder '
-    + 'over HTTP instead, for example with "python3 -m http.server -d build/web/site" '
-    + 'from the top of the source tree, and open http://localhost:8000/.';
+// Said when a file cannot be loaded into a page opened straight from disk,
+// the one such fault that whoever looks at the page can mend. A page served
+// over HTTP says nothing of serving it.
+const SERVE_HINT = window.location.protocol !== 'file:' ? ''
+    : ' Browsers do not load it into a page opened straight from disk: serve the '
+    + 'page\'s folder over HTTP instead, for example with "python3 -m http.server '
+    + '--bind 127.0.0.1" run in that folder, and open http://127.0.0.1:8000/.';
 
 function element(tag, className, text) {
     const node = document.createElement(tag);
@@ -38,11 +42,11 @@ async function load(url, as) {
     try {
         response = await fetch(url);
     } catch (error) {
-        throw new Error(`${url} could not be loaded (${error.message}). ${SERVE_HINT}`);
+        throw new Error(`${url} could not be loaded (${error.message}).${SERVE_HINT}`);
     }
     if (!response.ok) {
         const reason = `${response.status} ${response.statusText}`.trim();
-        throw new Error(`${url} could not be loaded (HTTP ${reason}). ${SERVE_HINT}`);
+        throw new Error(`${url} could not be loaded (HTTP ${reason}).${SERVE_HINT}`);
     }
     return response[as]();
 }

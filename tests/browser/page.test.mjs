@@ -307,9 +307,10 @@ const checks = {
             fail(`script slipped into the page ran: ${ran.join(', ')}`);
         }
 
+        // Served over HTTP, the page does not tell its visitor to serve it.
         const arith = await shown(page, 'arithdemo');
         if (arith.output !== null || !arith.problems.some((text) => text.includes(
-            'arithdemo.wasm could not be loaded') && text.includes('python3 -m http.server'))) {
+            'arithdemo.wasm could not be loaded (HTTP 404') && !text.includes('http.server'))) {
             fail(`without arithdemo.wasm the page shows ${JSON.stringify(arith)}`);
         }
         // What the page shows is what the .wasm file computes.
@@ -332,7 +333,8 @@ const checks = {
             notRun: [...document.querySelectorAll('[data-program] > .problem')]
                 .map((node) => node.textContent),
         }));
-        if (fromDisk.state !== undefined || !fromDisk.note?.includes('python3 -m http.server')
+        if (fromDisk.state !== undefined
+            || !fromDisk.note?.includes('python3 -m http.server --bind 127.0.0.1')
             || fromDisk.notRun.length !== programs.length
             || !fromDisk.notRun.every((text) => text.startsWith('Not run'))) {
             fail(`opened from disk, the page shows ${JSON.stringify(fromDisk)}`);
