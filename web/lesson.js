@@ -9,9 +9,13 @@
 import { splitSource } from './statements.js';
 import { run } from './wasi.js';
 
-const SERVE_HINT = 'If you opened index.html straight from disk, serve its folder '
-    + 'over HTTP instead, for example with "python3 -m http.server -d build/web/site" '
-    + 'from the top of the source tree, and open http://localhost:8000/.';
+// Said when a file cannot be loaded into a page opened straight from disk,
+// the one such fault that whoever looks at the page can mend. A page served
+// over HTTP says nothing of serving it.
+const SERVE_HINT = window.location.protocol !== 'file:' ? ''
+    : ' Browsers do not load it into a page opened straight from disk: serve the '
+    + 'page\'s folder over HTTP instead, for example with "python3 -m http.server '
+    + '--bind 127.0.0.1" run in that folder, and open http://127.0.0.1:8000/.';
 
 function element(tag, className, text) {
     const node = document.createElement(tag);
@@ -38,11 +42,11 @@ async function load(url, as) {
     try {
         response = await fetch(url);
     } catch (error) {
-        throw new Error(`${url} could not be loaded (${error.message}). ${SERVE_HINT}`);
+        throw new Error(`${url} could not be loaded (${error.message}).${SERVE_HINT}`);
     }
     if (!response.ok) {
         const reason = `${response.status} ${response.statusText}`.trim();
-        throw new Error(`${url} could not be loaded (HTTP ${reason}). ${SERVE_HINT}`);
+        throw new Error(`${url} could not be loaded (HTTP ${reason}).${SERVE_HINT}`);
     }
     return response[as]();
 }
@@ -67,7 +71,7 @@ async function runProgram(name) {
 }
 
 // Shows the source with its output statements and comments marked, and
-// returns the statements' elements.
+// returns the statements' elements: links, once pair gives them a target.
 function showSource(pane, source) {
     const code = element('code');
     const statements = [];
@@ -75,7 +79,7 @@ function showSource(pane, source) {
         if (kind === 'code') {
             code.append(text);
         } else {
-            const piece = element('span', kind, text);
+            const piece = element(kind === 'statement' ? 'a' : 'span', kind, text);
             code.append(piece);
             if (kind === 'statement') {
                 statements.push(piece);
@@ -90,7 +94,8 @@ function showSource(pane, source) {
 
 // Shows the output, each line in an element of its own with its line end
 // after it, so that the text shown is the output as it is; returns the
-// lines' elements. A last line without a line end is marked as such.
+// lines' elements, links like the statements. A last line without a line
+// end has a note after it that says so, which is not part of the output.
 function showOutput(pane, { stdout, stderr, status }) {
     const listing = element('pre', 'listing');
     const texts = stdout.split('\n');
@@ -99,7 +104,7 @@ function showOutput(pane, { stdout, stderr, status }) {
         texts.pop();
     }
     const lines = texts.map((text, n) => {
-        const line = element('span', 'line', text);
+        const line = element('a', 'line', text);
         listing.append(line);
         if (n < texts.length - 1 || ended) {
             listing.append('\n');
@@ -108,7 +113,7 @@ function showOutput(pane, { stdout, stderr, status }) {
     });
     const notes = [element('p', 'status', `Exit status ${status}.`)];
     if (!ended) {
-        lines[lines.length - 1].classList.add('no-line-end');
+        listing.append(element('span', 'no-line-end', 'no line end'));
         notes[0].append(' The last line has no line end after it: in a terminal, '
             + 'the prompt would follow it on the same line.');
     }
@@ -119,9 +124,10 @@ function showOutput(pane, { stdout, stderr, status }) {
     return lines;
 }
 
-// Pairs the nth statement with the nth line: pointing at, focusing or
-// tapping either one lights up both, and each names the other to a screen
-// reader.
+// Pairs the nth statement with the nth line: pointing at or focusing either
+// one lights up both. Each is a link to the other, which a screen reader
+// names by its own text and describes by the other's; following it, with a
+// click, a tap or the Enter key, moves the focus to the other.
 function pair(section, name, statements, lines) {
     if (statements.length !== lines.length) {
         section.querySelector('.output').append(problem(`${name}.cpp has `
@@ -134,13 +140,31 @@ function pair(section, name, statements, lines) {
         const line = lines[n];
         statement.id = `${name}-statement-${n + 1}`;
         line.id = `${name}-line-${n + 1}`;
-        statement.setAttribute('aria-describedby', line.id);
-        line.setAttribute('aria-describedby', statement.id);
-        for (const node of [statement, line]) {
-            node.tabIndex = 0;
-            node.dataset.pair = n;
+        for (const [from, to] of [[statement, line], [line, statement]]) {
+            from.href = `#${to.id}`;
+            from.setAttribute('aria-describedby', to.id);
+            from.dataset.pair = n;
         }
     });
+    // Following one moves the focus to the other, which the browser brings
+    // into sight if it is out of it; the browser's own way would scroll it
+    // to the top of the window and add to the history. A click with a
+    // modifier key, to open the link in a new tab for one, is the browser's.
+    section.addEventListener('click', (event) => {
+        const link = event.target.closest('a[data-pair]');
+        if (link && !(event.ctrlKey || event.metaKey || event.shiftKey || event.altKey)) {
+            event.preventDefault();
+            (link.classList.contains('line') ? statements : lines)[link.dataset.pair].focus();
+        }
+    });
+    // The pairs are two Tab stops a line; a link before them, shown when it
+    // has the focus, skips them all: to the next program or, after the
+    // last, to the end of the page.
+    const next = section.nextElementSibling?.querySelector('h2')
+        ?? document.querySelector('footer');
+    const skip = element('a', 'skip', `Skip ${name}'s source and output`);
+    skip.href = `#${next.id}`;
+    section.querySelector('.panes').before(skip);
 
     let lit = [];
     // Lights up the pair that `target` belongs to, or none.

@@ -12,7 +12,7 @@
 // Exits 0 when the page behaves, 1 when it does not, and 77 when Chromium
 // or npm is missing.
 
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -33,20 +33,31 @@ function fail(message) {
     failed = true;
 }
 
-// What the page shows for one program.
+// What the page shows for one program. The output is the text of its
+// listing but the note on a line that has no line end.
 function shown(page, program) {
-    return page.$eval(`[data-program="${program}"]`, (section) => ({
-        output: section.querySelector('.output pre.listing')?.textContent ?? null,
-        status: section.querySelector('.status')?.textContent ?? null,
-        problems: [...section.querySelectorAll('.problem')].map((node) => node.textContent),
-        statements: [...section.querySelectorAll('.statement')].map((node) => node.textContent),
-        paired: section.querySelectorAll('[data-pair]').length,
-        lines: [...section.querySelectorAll('.line')].map((line) => ({
-            text: line.textContent,
-            statement: document.getElementById(line.getAttribute('aria-describedby'))?.textContent,
-            note: getComputedStyle(line, '::after').content,
-        })),
-    }));
+    return page.$eval(`[data-program="${program}"]`, (section) => {
+        const listing = section.querySelector('.output pre.listing')?.cloneNode(true);
+        listing?.querySelectorAll('.no-line-end').forEach((note) => note.remove());
+        const texts = (selector) => [...section.querySelectorAll(selector)]
+            .map((node) => node.textContent);
+        return {
+            output: listing?.textContent ?? null,
+            status: section.querySelector('.status')?.textContent ?? null,
+            problems: texts('.problem'),
+            statements: texts('.statement'),
+            paired: section.querySelectorAll('[data-pair]').length,
+            lines: [...section.querySelectorAll('.line')].map((line) => {
+                const after = line.nextSibling;
+                return {
+                    text: line.textContent,
+                    statement: document.getElementById(line.getAttribute('aria-describedby'))
+                        ?.textContent,
+                    note: after?.matches?.('.no-line-end') ? after.textContent : null,
+                };
+            }),
+        };
+    });
 }
 
 // The text the page shows, in UTF-8, is the bytes of the expected file.
@@ -117,10 +128,79 @@ function watch(page, origin) {
 
 const lit = (page) => page.$$eval('.lit', (nodes) => nodes.map((node) => node.id).sort());
 
+// After each step [what, action, id, n], the element `id` has the focus and
+// maskdemo's nth statement and line, and only they, are lit.
+async function expectSteps(page, steps) {
+    for (const [what, action, id, n] of steps) {
+        await action();
+        const focused = await page.evaluate(() => document.activeElement.id);
+        const pair = (await lit(page)).join();
+        if (focused !== id || pair !== `maskdemo-line-${n},maskdemo-statement-${n}`) {
+            fail(`after ${what}, ${focused || 'nothing'} has the focus `
+                + `and the lit elements are ${pair}`);
+        }
+    }
+}
+
+// Everything in the page that can take the focus, as Chromium's
+// accessibility tree has it, has an accessible name, the one that a screen
+// reader says, with its visible text in it. Asked before anything has the
+// focus: Chromium names the element that has it by its text, whatever its
+// role.
+async function expectNamedByText(page) {
+    const squeezed = (text) => text.replace(/\s+/g, ' ').trim();
+    const cdp = await page.createCDPSession();
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    for (const node of nodes) {
+        if (node.role?.value === 'RootWebArea'
+            || !node.properties?.some(({ name, value }) => name === 'focusable' && value.value)) {
+            continue;
+        }
+        const { object } = await cdp.send('DOM.resolveNode',
+            { backendNodeId: node.backendDOMNodeId });
+        const { result } = await cdp.send('Runtime.callFunctionOn', {
+            objectId: object.objectId,
+            functionDeclaration: 'function () { return [this.id, this.innerText]; }',
+            returnByValue: true,
+        });
+        const [id, text] = result.value;
+        const name = squeezed(node.name?.value ?? '');
+        if (!name || !name.includes(squeezed(text))) {
+            fail(`${id || node.role?.value}, which shows ${JSON.stringify(squeezed(text))}, `
+                + `is named ${JSON.stringify(name)}`);
+        }
+    }
+    await cdp.detach();
+}
+
+// Each program's skip link, followed, sends the Tab key past the program:
+// to the first link after it, or out of it when there is none.
+async function expectSkips(page) {
+    for (const program of programs) {
+        const section = `[data-program="${program}"]`;
+        await page.focus(`${section} .skip`);
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Tab');
+        const wrong = await page.$eval(section, (node) => {
+            const after = [...document.querySelectorAll('a[href]')].find((link) =>
+                !node.contains(link)
+                && node.compareDocumentPosition(link) & Node.DOCUMENT_POSITION_FOLLOWING);
+            const focused = document.activeElement;
+            const right = after ? focused === after : !node.contains(focused);
+            return right ? null : focused.id || focused.outerHTML.slice(0, 60);
+        });
+        if (wrong) {
+            fail(`${program}'s skip link and the Tab key go to ${wrong}`);
+        }
+    }
+}
+
 const checks = {
     // The page as it is built, at desktop and at phone width: every
-    // output as it is, every line paired, the pairing lit by pointer and
-    // keyboard, and nothing wrong in the console or the network.
+    // output as it is, every line paired, everything that takes the focus
+    // named by its text, the skip links, the pairing lit and followed by
+    // pointer, keyboard and touch, and nothing wrong in the console or the
+    // network.
     async page(browser) {
         const server = await serve(site);
         const page = await browser.newPage();
@@ -137,27 +217,30 @@ const checks = {
             if (what.problems.length > 0) {
                 fail(`${program}: the page reports ${JSON.stringify(what.problems)}`);
             }
-            // Only truthdemo ends without a line end, and only there a note says so.
-            const note = what.lines.at(-1)?.note;
-            const noted = note !== undefined && note !== 'none' && note.includes('no line end');
-            if (noted !== (program === 'truthdemo')) {
-                fail(`${program}: the last line's note is ${note}`);
+            // Only truthdemo ends without a line end, and only there a note,
+            // in the page's text, says so.
+            const notes = what.lines.flatMap((line, n) => (line.note
+                ? [`${n + 1}: ${line.note}`] : []));
+            const want = program === 'truthdemo' ? [`${what.lines.length}: no line end`] : [];
+            if (notes.join() !== want.join()) {
+                fail(`${program}: the notes after its lines are ${JSON.stringify(notes)}`);
             }
         }
+        await expectNamedByText(page);
+        await expectSkips(page);
 
-        // A tap (or click) on a statement lights it and its line; the Tab
-        // key then moves the focus, and the light, to the next statement.
-        await page.click('#maskdemo-statement-3');
-        await page.mouse.move(0, 0);
-        let pair = await lit(page);
-        if (pair.join() !== 'maskdemo-line-3,maskdemo-statement-3') {
-            fail(`after a click on maskdemo's third statement, the lit elements are ${pair}`);
-        }
-        await page.keyboard.press('Tab');
-        pair = await lit(page);
-        if (pair.join() !== 'maskdemo-line-4,maskdemo-statement-4') {
-            fail(`after the Tab key, the lit elements are ${pair}`);
-        }
+        // The Tab key moves the focus, and the light, to the next
+        // statement; Enter follows a statement to its line and back. The
+        // pointer lights what it is over, and the focus the rest of the time.
+        await page.focus('#maskdemo-statement-3');
+        await expectSteps(page, [
+            ['the Tab key', () => page.keyboard.press('Tab'), 'maskdemo-statement-4', 4],
+            ['Enter', () => page.keyboard.press('Enter'), 'maskdemo-line-4', 4],
+            ['Enter again', () => page.keyboard.press('Enter'), 'maskdemo-statement-4', 4],
+            ['pointing at the second statement', () => page.hover('#maskdemo-statement-2'),
+                'maskdemo-statement-4', 2],
+            ['the pointer leaving', () => page.mouse.move(0, 0), 'maskdemo-statement-4', 4],
+        ]);
         // The README's picture of the page is this one, of maskdemo lit up.
         // Taken from the top of the page, where the output pane is not held
         // in sight by scrolling.
@@ -166,13 +249,25 @@ const checks = {
         await page.screenshot({ path: join(screenshots, 'page-maskdemo.png'), clip });
         await page.screenshot({ path: join(screenshots, 'page-desktop.png'), fullPage: true });
 
+        // A phone: a touch screen, 360 pixels wide. The page does not scroll
+        // sideways, but the sources, whose lines are wider, keep them as
+        // written and scroll on their own.
         await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
         await open(page, `${server.origin}/`);
-        const [width, wide] = await page.evaluate(() => [
-            document.documentElement.clientWidth, document.documentElement.scrollWidth]);
+        const [width, wide, unscrolled] = await page.evaluate(() => [
+            document.documentElement.clientWidth, document.documentElement.scrollWidth,
+            [...document.querySelectorAll('.source pre')]
+                .filter((pre) => pre.scrollWidth <= pre.clientWidth).length]);
         if (wide > width) {
             fail(`at phone width the page is ${wide} pixels wide and scrolls sideways in ${width}`);
         }
+        if (unscrolled > 0) {
+            fail(`at phone width ${unscrolled} sources wrap their lines rather than scroll`);
+        }
+        await expectSteps(page, [
+            ['a tap on maskdemo\'s third statement', () => page.tap('#maskdemo-statement-3'),
+                'maskdemo-line-3', 3],
+        ]);
         await page.screenshot({ path: join(screenshots, 'page-phone.png'), fullPage: true });
 
         for (const fault of faults) {
@@ -184,19 +279,38 @@ const checks = {
     // The page where things go wrong: a .wasm file that cannot be loaded,
     // a .wasm file that is another program's, and the page opened straight
     // from disk. Each time the page says what went wrong in place of the
-    // output.
+    // output. And script slipped into the page's HTML, which its
+    // Content-Security-Policy keeps from running.
     async failures(browser) {
         const broken = mkdtempSync(join(tmpdir(), 'lesson-site-'));
         cpSync(site, broken, { recursive: true });
         rmSync(join(broken, 'arithdemo.wasm'));
         cpSync(join(site, 'truthdemo.wasm'), join(broken, 'maskdemo.wasm'));
+        const slipped = {
+            inlineScript: '<script>document.body.dataset.inlineScript = "ran";</script>',
+            inlineHandler: '<img src="icon.svg" alt="" '
+                + 'onload="document.body.dataset.inlineHandler = \'ran\'">',
+        };
+        const html = readFileSync(join(site, 'index.html'), 'utf8');
+        if (!html.includes('</body>')) {
+            fail('index.html has no </body> to slip script in before');
+        }
+        writeFileSync(join(broken, 'index.html'),
+            html.replace('</body>', `${Object.values(slipped).join('\n')}\n</body>`));
         const server = await serve(broken);
         const page = await browser.newPage();
         await open(page, `${server.origin}/`);
 
+        const ran = await page.evaluate(
+            (names) => names.filter((name) => document.body.dataset[name]), Object.keys(slipped));
+        if (ran.length > 0) {
+            fail(`script slipped into the page ran: ${ran.join(', ')}`);
+        }
+
+        // Served over HTTP, the page does not tell its visitor to serve it.
         const arith = await shown(page, 'arithdemo');
         if (arith.output !== null || !arith.problems.some((text) => text.includes(
-            'arithdemo.wasm could not be loaded') && text.includes('python3 -m http.server'))) {
+            'arithdemo.wasm could not be loaded (HTTP 404') && !text.includes('http.server'))) {
             fail(`without arithdemo.wasm the page shows ${JSON.stringify(arith)}`);
         }
         // What the page shows is what the .wasm file computes.
@@ -219,7 +333,8 @@ const checks = {
             notRun: [...document.querySelectorAll('[data-program] > .problem')]
                 .map((node) => node.textContent),
         }));
-        if (fromDisk.state !== undefined || !fromDisk.note?.includes('python3 -m http.server')
+        if (fromDisk.state !== undefined
+            || !fromDisk.note?.includes('python3 -m http.server --bind 127.0.0.1')
             || fromDisk.notRun.length !== programs.length
             || !fromDisk.notRun.every((text) => text.startsWith('Not run'))) {
             fail(`opened from disk, the page shows ${JSON.stringify(fromDisk)}`);
