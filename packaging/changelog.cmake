@@ -1,9 +1,6 @@
 # Reading CHANGELOG, which is in Debian's changelog format, with Debian's
 # own parser. The file is read when the build is configured, so a changed
-# CHANGELOG makes CMake configure again. Included more than once, it does
-# its work once.
-
-include_guard(GLOBAL)
+# CHANGELOG makes CMake configure again.
 
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY

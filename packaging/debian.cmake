@@ -1,14 +1,13 @@
 # The Debian package, operator-demos_VERSION-REVISION_ARCH.deb, made by
 # CPack's DEB generator: cmake --workflow --preset deb. Included when
-# DEMOS_DEBIAN_PACKAGE is on, after the programs' targets exist.
+# DEMOS_DEBIAN_PACKAGE is on, after the programs' targets exist and
+# CHANGELOG has been read (see CMakeLists.txt beside this file).
 
 # The newest entry of CHANGELOG gives the package's version, its Debian
 # revision and its maintainer. LICENSE, read below for the copyright file,
 # makes CMake configure again when it changes, as CHANGELOG does.
-include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
   CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-demos_read_changelog()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${changelog_maintainer})
 if(NOT changelog_source STREQUAL PROJECT_NAME
    OR NOT changelog_version MATCHES "^(.+)-([^-]+)$"
