@@ -1,28 +1,35 @@
 #!/bin/sh
 # Makes every release file, into build/dist/:
 #
-#   operator-demos-VERSION-linux-ARCH.tar.gz   for each Linux machine below
+#   operator-demos-VERSION-linux-ARCH.tar.gz   for the machine and each Linux target
 #   operator-demos-VERSION-windows-x86_64.zip
 #   operator-demos-VERSION.tar.gz              the source archive
 #   operator-demos_VERSION-REVISION_amd64.deb  the Debian package
 #   SHA256SUMS                                 for sha256sum -c
+#   operator-demos-VERSION.buildinfo           the commit, the tools and their versions
 #
 #   sh packaging/release.sh [--no-tests]
+#
+# A release is made from a commit: the command refuses, before it builds
+# anything, a tree with changes that are not committed, a folder that is
+# not the top of a git clone, a CHANGELOG whose version is not the
+# project's, a malformed SOURCE_DATE_EPOCH, a second run in the same
+# clone, and a machine that lacks any tool that the run needs (all of
+# them named at once, with their Debian packages).
 #
 # Every file comes from a build of its own in build/dist-build/. A binary
 # archive's build is its target's preset with the programs linked
 # statically; it is tested (under its emulator for another machine),
-# installed stripped and packed, and the archive is then unpacked into an
-# empty folder, where every program in it is run and must write its
-# output and report a full device. The source archive and the Debian
-# package come from builds of the release and deb presets. --no-tests
-# leaves out the test suites, not the archives' own checks; it is for a
-# second build that is only compared with the first.
+# packed by cpack, and the archive is then unpacked and every program in
+# it run. The targets are those of cmake/targets.txt. A skipped test fails
+# the release: a release runs every test. The source archive and the
+# Debian package come from builds of the release and deb presets. The
+# last release in build/dist/ stays until the new one is complete.
+# --no-tests leaves out the test suites, not the archives' own checks; it
+# is for a second build that is only compared with the first.
 #
 # The files are the same bytes whoever makes them from one commit,
-# wherever and whenever: see "Reproducible files" below. It runs on
-# x86-64 Debian with the cross compilers and emulators of README.md's
-# table of targets, and dpkg-dev, file, git, unzip and zip.
+# wherever and whenever: see "Reproducible files" below.
 
 set -eu
 cd "$(dirname "$0")/.."
@@ -34,94 +41,198 @@ case ${1:-} in
 *) echo "usage: sh packaging/release.sh [--no-tests]" >&2; exit 2 ;;
 esac
 
-for tool in dpkg-parsechangelog file git gzip sha256sum tar unzip zip; do
-    command -v "$tool" >/dev/null 2>&1 || {
-        echo "release.sh: $tool is needed and not installed" >&2
-        exit 1
-    }
-done
-
-# Reproducible files. Every file in a package gets the time that
-# SOURCE_DATE_EPOCH gives or, where the builder sets none, the date of the
-# newest CHANGELOG entry, as Debian's own tools do; a date still to come
-# is a mistake in CHANGELOG. The folders' modes follow the umask, zip
-# stores local times, and CPack cannot pack a folder whose name goes
-# beyond ASCII in the C locale, so all three are fixed here; the archives
-# are packed below in one order and with one owner, whatever the file
-# system and whoever packs them.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l CHANGELOG -S Timestamp)
+# Reproducible files, first: only what the command means to take from the
+# builder's environment reaches the builds. Compilers, their flags, the
+# options that tar, gzip and zip read from the environment, Debian's
+# build-flag settings, git's and dpkg's configuration in the home folder
+# all change the files, so the command starts again with none of them:
+# with PATH, the time the files get (SOURCE_DATE_EPOCH), how many jobs to
+# run, and where temporary files go. HOME is an empty folder of the
+# build's own, set below.
+if [ "${DEMOS_RELEASE_ENVIRONMENT:-}" != cleared ]; then
+    exec env -i DEMOS_RELEASE_ENVIRONMENT=cleared PATH="$PATH" \
+        ${SOURCE_DATE_EPOCH+"SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"} \
+        ${CMAKE_BUILD_PARALLEL_LEVEL+"CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL"} \
+        ${CTEST_PARALLEL_LEVEL+"CTEST_PARALLEL_LEVEL=$CTEST_PARALLEL_LEVEL"} \
+        ${TMPDIR+"TMPDIR=$TMPDIR"} \
+        sh "$0" "$@"
 fi
-if [ "$SOURCE_DATE_EPOCH" -gt "$(date +%s)" ]; then
-    echo "release.sh: SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH) lies in the future;" \
-        "is the newest CHANGELOG entry dated later than now?" >&2
-    exit 1
-fi
-export SOURCE_DATE_EPOCH
+unset DEMOS_RELEASE_ENVIRONMENT
+# The folders' modes follow the umask, zip stores local times, and CPack
+# cannot pack a folder whose name goes beyond ASCII in the C locale.
 umask 022
 export TZ=UTC LC_ALL=C.UTF-8
 
-version=$(dpkg-parsechangelog -l CHANGELOG -S Version)
-version=${version%-*}
+refuse() {
+    echo "release.sh: no release:" >&2
+    printf '  %s\n' "$@" >&2
+    exit 1
+}
+
+# One run at a time in a clone: a second one would remove the folders
+# that the first is building in.
+mkdir -p build
+exec 9>build/release.lock
+flock -n 9 || refuse "another release is being made in this clone; wait for it to end."
+
+problems=""
+problem() {
+    problems="$problems$*
+"
+}
+
+# From the top of a git clone alone: the release is made from its commit.
+top=$(pwd -P)
+if [ ! -e .git ] || [ "$(git rev-parse --show-toplevel 2>/dev/null || true)" != "$top" ]; then
+    refuse "$top is not the top of a git clone." \
+        "A release is made from a commit of a clone of the project, with git. An" \
+        "unpacked source archive builds and tests (cmake --workflow --preset test)," \
+        "but cannot make a release."
+fi
+
+# Every file of the commit as committed: a change not committed would go
+# into the binary archives but not into the source archive.
+changed=$(git status --porcelain --untracked-files=no 2>&1) || refuse "git status failed: $changed"
+if [ -n "$changed" ]; then
+    problem "These files have changes that are not committed; commit or undo them:"
+    problem "$(echo "$changed" | sed 's/^.../    /')"
+fi
+
+# The tools of every build and test, from cmake/targets.txt and the list
+# below, each as WHAT:PACKAGE (see cmake/targets.txt). What is missing is
+# named all at once, with one apt-get line for it.
+needs="cmake:cmake make:make g++:g++ dpkg-parsechangelog:dpkg-dev dpkg-buildflags:dpkg-dev
+dpkg-shlibdeps:dpkg-dev file:file git:git gzip:gzip tar:tar zip:zip unzip:unzip
+sha256sum:coreutils strace:strace groff:groff-base"
+presets=""
+while read -r preset target_needs; do
+    case $preset in '' | '#'*) continue ;; esac
+    presets="$presets $preset"
+    needs="$needs $target_needs"
+done <cmake/targets.txt
+has() {
+    case $1 in
+    /*) for file in $1; do [ -e "$file" ] && return 0; done; return 1 ;;
+    *) command -v "$1" >/dev/null 2>&1 ;;
+    esac
+}
+missing=""
+packages=""
+for need in $needs; do
+    what=${need%:*}
+    package=${need##*:}
+    if ! has "$what"; then
+        missing="$missing    $what (Debian package $package)
+"
+        case " $packages " in *" $package "*) ;; *) packages="$packages $package" ;; esac
+    fi
+done
+# The tests run the programs in a German locale and on a full device.
+if [ -n "$(LC_ALL=de_DE.UTF-8 locale 2>&1 >/dev/null)" ]; then
+    missing="$missing    the locale de_DE.UTF-8 (Debian package locales; enable it in /etc/locale.gen, then run locale-gen)
+"
+    case " $packages " in *" locales "*) ;; *) packages="$packages locales" ;; esac
+fi
+if [ ! -w /dev/full ]; then
+    missing="$missing    a writable /dev/full, which the tests write to
+"
+fi
+if [ -n "$missing" ]; then
+    problem "These are needed and missing:"
+    problem "${missing%?}"
+    [ -z "$packages" ] || problem "Install them with: sudo apt-get install$packages"
+fi
+
+# One version: the project's, in CMakeLists.txt, and the newest CHANGELOG
+# entry's, less its Debian revision, name the same release.
+project_version=$(sed -n '/^project(/,/)/s/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt)
+if has dpkg-parsechangelog; then
+    changelog_version=$(dpkg-parsechangelog -l CHANGELOG -S Version 2>&1) ||
+        problem "CHANGELOG cannot be read: $changelog_version"
+    version=${changelog_version%-*}
+    if [ "$version" != "$project_version" ]; then
+        problem "CMakeLists.txt names version '$project_version' and the newest CHANGELOG entry" \
+            "'$changelog_version': give both the same version before a release."
+    fi
+fi
+
+# Every file in a package gets the time that SOURCE_DATE_EPOCH gives or,
+# where the builder sets none, the date of the newest CHANGELOG entry, as
+# Debian's own tools do. It is a whole number of seconds since 1970, from
+# 1980 on (a zip cannot hold an earlier time), and not a time to come.
+if [ -z "${SOURCE_DATE_EPOCH+set}" ] && has dpkg-parsechangelog; then
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l CHANGELOG -S Timestamp)
+fi
+case ${SOURCE_DATE_EPOCH-} in
+'' | *[!0-9]* | ?????????????*)
+    problem "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970, not '${SOURCE_DATE_EPOCH-}'."
+    ;;
+*)
+    if [ "$SOURCE_DATE_EPOCH" -lt 315532800 ]; then
+        problem "SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH) lies before 1980, which a zip cannot hold."
+    elif [ "$SOURCE_DATE_EPOCH" -gt "$(date +%s)" ]; then
+        problem "SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH) lies in the future;" \
+            "is the newest CHANGELOG entry dated later than now?"
+    fi
+    ;;
+esac
+
+if [ -n "$problems" ]; then
+    echo "release.sh: no release:" >&2
+    printf '%s' "$problems" | sed 's/^/  /' >&2
+    exit 1
+fi
+# Leading zeros would be read as octal by some tools.
+SOURCE_DATE_EPOCH=$((1$SOURCE_DATE_EPOCH - 10$(echo "$SOURCE_DATE_EPOCH" | tr 0-9 0)))
+export SOURCE_DATE_EPOCH
+
 work=build/dist-build
 # The files go to build/dist/ only once all of them are made.
 dist=$work/dist
-rm -rf build/dist "$work"
-mkdir -p "$dist"
+rm -rf "$work"
+mkdir -p "$dist" "$work/home"
+export HOME="$top/$work/home"
 
-# pack BUILD NAME: installs the build stripped and packs it as the archive
-# BUILD/NAME.tar.gz, or BUILD/NAME.zip for Windows, under a folder NAME.
-pack() {
-    stage=$1/stage
-    rm -rf "$stage"
-    cmake --install "$1" --prefix "$stage/$2" --strip >/dev/null
-    case $2 in
-    *-windows-*)
-        # zip takes each file's own time.
-        find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-        (cd "$stage" && find "$2" -type f | LC_ALL=C sort | zip -X -q -9 "../$2.zip" -@)
-        ;;
-    *)
-        tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
-            --owner=0 --group=0 --numeric-owner -cf - "$2" | gzip -9n >"$1/$2.tar.gz"
-        ;;
-    esac
+# run_tests BUILD [CTEST OPTIONS...]: runs the build's tests and fails on a
+# failed test and on a skipped one, with the reason that it gave.
+run_tests() {
+    build=$1
+    shift
+    status=0
+    ctest --test-dir "$build" --output-on-failure --no-tests=error "$@" >"$build/tests.log" 2>&1 || status=$?
+    cat "$build/tests.log"
+    [ "$status" -eq 0 ] || exit "$status"
+    skipped=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*Skipped.*/\1/p' "$build/tests.log")
+    [ -n "$skipped" ] || return 0
+    for test in $skipped; do
+        ctest --test-dir "$build" -V -R "^$test\$" 2>&1 | grep 'SKIP:' | sed "s/^/$test: /" || true
+    done
+    echo "release.sh: a release runs every test, and these were skipped:" $skipped >&2
+    exit 1
 }
 
-# The preset that builds for each machine, and the machine's name as
-# Debian gives it; the Windows zip is named by the processor.
-targets="
-release        linux-amd64
-cross-arm64    linux-arm64
-cross-armel    linux-armel
-cross-armhf    linux-armhf
-cross-i386     linux-i386
-cross-mips64el linux-mips64el
-cross-mipsel   linux-mipsel
-cross-powerpc  linux-powerpc
-cross-ppc64el  linux-ppc64el
-cross-riscv64  linux-riscv64
-cross-s390x    linux-s390x
-cross-windows  windows-x86_64
-"
-
-echo "$targets" | while read -r preset machine; do
-    [ -n "$preset" ] || continue
-    name=operator-demos-$version-$machine
-    build=$work/$machine
-    echo "=== $name"
+# Every binary archive: the machine's own, then each target's.
+for preset in release $presets; do
+    [ "$preset" != web ] || continue
+    build=$work/$preset
+    echo "=== $preset"
     cmake --preset "$preset" -B "$build" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-        -DDEMOS_STATIC_LINK=ON \
-        -DDEMOS_ARCHIVE_NAME="$name"
+        -DDEMOS_STATIC_LINK=ON
     cmake --build "$build"
     if [ "$tests" = yes ]; then
-        ctest --test-dir "$build" -LE archive --output-on-failure --no-tests=error
+        run_tests "$build" -LE archive
     fi
-    pack "$build" "$name"
-    ctest --test-dir "$build" -L archive --output-on-failure --no-tests=error
-    cp "$build/$name".* "$dist/"
+    (cd "$build" && cpack)
+    run_tests "$build" -L archive
+    # cpack makes one archive, named after the target's machine.
+    set -- "$build"/operator-demos-"$version"-*.tar.gz "$build"/operator-demos-"$version"-*.zip
+    for archive; do
+        [ ! -e "$archive" ] || cp "$archive" "$dist/"
+    done
+    [ "$(ls "$build" | grep -c "^operator-demos-$version-.*\.\(tar\.gz\|zip\)\$")" -eq 1 ] ||
+        { echo "release.sh: cpack did not make one archive in $build" >&2; exit 1; }
 done
 
 echo "=== the source archive and the Debian package"
@@ -132,13 +243,37 @@ cp "$work/source/operator-demos-$version.tar.gz" "$dist/"
 cmake --preset deb -B "$work/deb"
 cmake --build "$work/deb"
 if [ "$tests" = yes ]; then
-    ctest --test-dir "$work/deb" --output-on-failure --no-tests=error
+    run_tests "$work/deb"
 fi
 (cd "$work/deb" && cpack -G DEB)
 cp "$work/deb/"operator-demos_*.deb "$dist/"
 
 # The files in one order, whatever the builder's locale.
 (cd "$dist" && sha256sum $(LC_ALL=C ls) >SHA256SUMS)
+
+# What made them, as Debian's .buildinfo records it: the commit, the time
+# the files got, and the installed version of every tool and library of
+# the builds, so that a rebuild that differs can be told why.
+{
+    echo "Format: 1.0"
+    echo "Source: operator-demos"
+    echo "Version: $changelog_version"
+    echo "Commit: $(git rev-parse HEAD)"
+    echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
+    echo "Build-Architecture: $(dpkg --print-architecture)"
+    echo "Checksums-Sha256:"
+    (cd "$dist" && for file in $(LC_ALL=C ls); do
+        echo " $(sha256sum "$file" | cut -d ' ' -f 1) $(wc -c <"$file") $file"
+    done)
+    echo "Build-Environment:"
+    dpkg-query -W -f='${db:Status-Abbrev}${binary:Package} (= ${Version})\n' |
+        sed -n 's/^ii *//p' |
+        grep -E '^(binutils|cmake|coreutils|cpp|dpkg|file|g\+\+|gcc|git|groff-base|gzip|lib(c6|c\+\+|clang-rt|gcc|stdc\+\+|wine)[^ ]*|clang|lld|linux-libc-dev|make|mingw-w64|nodejs|qemu-user-static|strace|tar|unzip|wasi-libc|wine|zip)([-.0-9][^ ]*)?(:[a-z0-9]+)? ' |
+        grep -vE '^lib[^ ]*-(doc|dbg) ' |
+        LC_ALL=C sort | sed 's/^/ /'
+} >"$dist/operator-demos-$version.buildinfo"
+
+rm -rf build/dist
 mv "$dist" build/dist
 echo "=== build/dist"
 cat build/dist/SHA256SUMS

@@ -31,9 +31,17 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # Script mode: make the archive, or say plainly why it cannot be made.
-function(refuse why)
+function(refuse)
+  string(JOIN "" why ${ARGN})
   message(FATAL_ERROR "No source archive: ${why}")
 endfunction()
+
+# What goes into the archive is the commit alone, whoever makes it: none
+# of the builder's git configuration (tar.umask, attribute files with
+# export-ignore or export-subst) and no gzip options from the environment.
+set(ENV{GIT_CONFIG_NOSYSTEM} 1)
+set(ENV{GIT_CONFIG_GLOBAL} /dev/null)
+unset(ENV{GZIP})
 
 if(NOT GIT_EXECUTABLE OR NOT GZIP_EXECUTABLE)
   refuse("it is made with git and gzip, and this machine lacks one of them.")
@@ -67,15 +75,35 @@ endif()
 
 # git archive gives every file the commit's time, and gzip -n leaves out
 # a name and a time of its own, so one commit always gives the same bytes.
-# tar.umask is set here so that a builder's git settings cannot change the
-# files' modes.
+# git reads attributes from the clone's own .git/info/attributes too,
+# which no commit holds, so the archive is made from a bare clone that
+# shares the objects and has no such file; tar.umask and an empty
+# attribute file keep the clone's configuration out as well.
 execute_process(
-  COMMAND ${GIT_EXECUTABLE} -c tar.umask=0022 archive --format=tar --prefix=${PREFIX}/ HEAD
-  COMMAND ${GZIP_EXECUTABLE} -9n
+  COMMAND ${GIT_EXECUTABLE} rev-parse --verify HEAD
   WORKING_DIRECTORY ${SOURCE_DIR}
+  OUTPUT_VARIABLE commit
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  COMMAND_ERROR_IS_FATAL ANY)
+set(clone ${OUTPUT}.clone)
+file(REMOVE_RECURSE ${clone})
+execute_process(
+  COMMAND ${GIT_EXECUTABLE} clone --quiet --bare --shared --template= ${SOURCE_DIR} ${clone}
+  ERROR_VARIABLE complaint
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE_RECURSE ${clone})
+  refuse("git cannot clone ${SOURCE_DIR}:\n${complaint}")
+endif()
+execute_process(
+  COMMAND ${GIT_EXECUTABLE} -c tar.umask=0022 -c core.attributesFile=/dev/null
+          archive --format=tar --prefix=${PREFIX}/ ${commit}
+  COMMAND ${GZIP_EXECUTABLE} -9n
+  WORKING_DIRECTORY ${clone}
   OUTPUT_FILE ${OUTPUT}.part
   ERROR_VARIABLE complaint
   RESULTS_VARIABLE statuses)
+file(REMOVE_RECURSE ${clone})
 if(NOT statuses MATCHES "^0;0$")
   file(REMOVE ${OUTPUT}.part)
   refuse("git archive or gzip failed:\n${complaint}")
