@@ -9,7 +9,7 @@
 # shown, in headless Chromium, beside the wall time of one start of each
 # native program, measured in the same run. It prints figures and judges
 # none of them; a time whose tool is missing (Chromium) shows as "-".
-# It needs what the web preset needs (see the README).
+# It needs what the web preset needs (see docs/web.md).
 
 set -eu
 cd "$(dirname "$0")/.."
