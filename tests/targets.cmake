@@ -9,7 +9,8 @@
 # with a toolchain file that exists, a build and a test preset of that
 # configure preset, and a workflow of the three; it must have no other
 # target. The maintainers' table of targets (DOCUMENT) must have a row for
-# each target that names every Debian package of its line.
+# each target that names every Debian package of its line, and the
+# release's install line (RELEASING) every package of every target.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -18,6 +19,13 @@ set(document ${TOP}/docs/building.md)
 file(READ ${presets_file} presets)
 file(STRINGS ${TOP}/cmake/targets.txt lines)
 file(READ ${document} documentation)
+set(releasing ${TOP}/docs/releasing.md)
+file(READ ${releasing} releasing_text)
+if(releasing_text MATCHES "\n```sh\n(sudo apt-get install [^`]*)```")
+  string(REGEX REPLACE "[ \\\n]+" " " install_line " ${CMAKE_MATCH_1} ")
+else()
+  set(install_line "")
+endif()
 
 set(errors "")
 macro(wrong)
@@ -98,6 +106,14 @@ foreach(line IN LISTS lines)
   if(NOT found_steps STREQUAL expected_steps)
     wrong("${target}: its workflow is not configure, build and test with its presets")
   endif()
+
+  foreach(need IN LISTS words)
+    string(REGEX REPLACE ".*:" "" package "${need}")
+    string(FIND "${install_line}" " ${package} " at)
+    if(at EQUAL -1)
+      wrong("${target}: the install line of ${releasing} does not name the package ${package}")
+    endif()
+  endforeach()
 
   # The documentation's row: the line of the table that names the preset.
   if(NOT documentation MATCHES "\n\\| *`${target}` *\\|([^\n]*)")
