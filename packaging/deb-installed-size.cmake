@@ -22,10 +22,12 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 
+# The builder's settings of the tools stay out. (The locale stays as it
+# is: in the C locale CMake cannot unpack an archive in a folder whose
+# name goes beyond ASCII, and unpacks nothing, which is caught below.)
 foreach(variable TAR_OPTIONS GZIP)
   unset(ENV{${variable}})
 endforeach()
-set(ENV{LC_ALL} C)
 find_program(TAR_EXECUTABLE NAMES gtar tar REQUIRED)
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 
