@@ -89,8 +89,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The Installed-Size field as dpkg-gencontrol counts it, whatever the file
+# The modes of the package's files whatever the packer's umask, and the
+# Installed-Size field as dpkg-gencontrol counts it, whatever the file
 # system that the package is made on.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-installed-size.cmake)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "arithdemo, truthdemo and maskdemo each work out a fixed list of C++
