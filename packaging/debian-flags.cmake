@@ -38,23 +38,36 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
+# demos_join(VARIABLE PART...): the parts that are not empty, one space
+# between them.
+function(demos_join variable)
+  set(parts "")
+  foreach(part IN LISTS ARGN)
+    string(STRIP "${part}" part)
+    if(NOT part STREQUAL "")
+      list(APPEND parts "${part}")
+    endif()
+  endforeach()
+  list(JOIN parts " " joined)
+  set(${variable} "${joined}" PARENT_SCOPE)
+endfunction()
+
 if(DEFINED CACHE{CMAKE_CXX_FLAGS})
-  set(builder_flags "$CACHE{CMAKE_CXX_FLAGS}")
+  demos_join(flags "${debian_CPPFLAGS}" "${debian_CXXFLAGS}" "$CACHE{CMAKE_CXX_FLAGS}")
 else()
-  set(builder_flags "$ENV{CPPFLAGS} $ENV{CXXFLAGS}")
+  demos_join(flags "${debian_CPPFLAGS}" "${debian_CXXFLAGS}" "$ENV{CPPFLAGS}" "$ENV{CXXFLAGS}")
 endif()
-string(STRIP "${debian_CPPFLAGS} ${debian_CXXFLAGS} ${builder_flags}" flags)
 set(CMAKE_CXX_FLAGS "${flags}" CACHE STRING
   "Flags used by the CXX compiler during all build types." FORCE)
 
 if(DEFINED CACHE{CMAKE_EXE_LINKER_FLAGS})
-  set(builder_flags "$CACHE{CMAKE_EXE_LINKER_FLAGS}")
+  demos_join(flags "${debian_LDFLAGS}" "$CACHE{CMAKE_EXE_LINKER_FLAGS}")
 else()
-  set(builder_flags "$ENV{LDFLAGS}")
+  demos_join(flags "${debian_LDFLAGS}" "$ENV{LDFLAGS}")
 endif()
-string(STRIP "${debian_LDFLAGS} ${builder_flags}" flags)
 set(CMAKE_EXE_LINKER_FLAGS "${flags}" CACHE STRING
   "Flags used by the linker during all build types." FORCE)
 
-set(DEMOS_DEBIAN_BUILD_FLAGS "${debian_CPPFLAGS} ${debian_CXXFLAGS} ${debian_LDFLAGS}"
+demos_join(flags "${debian_CPPFLAGS}" "${debian_CXXFLAGS}" "${debian_LDFLAGS}")
+set(DEMOS_DEBIAN_BUILD_FLAGS "${flags}"
   CACHE INTERNAL "Debian's build flags, put before the builder's")
