@@ -22,35 +22,10 @@ if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
     "as 'Name <address>', not: ${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
 endif()
 
-# Debian's usual build flags, as dpkg-buildflags gives them with all of
-# Debian's hardening on (fortify, stack protector, relro, bindnow), unless
-# the builder chose otherwise in DEB_BUILD_MAINT_OPTIONS. They go to the
-# programs' shared settings; position-independent executables come from
-# CMake's own property.
-find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
-if(DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
-  set(maint_options "$ENV{DEB_BUILD_MAINT_OPTIONS}")
-else()
-  set(maint_options hardening=+all)
-endif()
-# dpkg-buildflags would map the folder it runs in to "." in the programs'
-# debugging information, so that where they were built leaves no trace in
-# them; its option cannot hold a folder with a space, so the map is made
-# here instead.
-string(APPEND maint_options " reproducible=-fixfilepath")
-foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=${maint_options}
-            ${DPKG_BUILDFLAGS} --get ${kind}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    OUTPUT_VARIABLE flags
-    OUTPUT_STRIP_TRAILING_WHITESPACE
-    COMMAND_ERROR_IS_FATAL ANY)
-  separate_arguments(debian_${kind} UNIX_COMMAND "${flags}")
-endforeach()
-target_compile_options(demo_settings INTERFACE ${debian_CPPFLAGS} ${debian_CXXFLAGS}
-  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
-target_link_options(demo_settings INTERFACE ${debian_LDFLAGS})
+# Debian's build flags are in CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS
+# already (debian-flags.cmake); the programs are position-independent
+# executables, as Debian's hardening has them, through CMake's own
+# property.
 include(CheckPIESupported)
 check_pie_supported()
 set_target_properties(${programs} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -114,6 +89,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The modes of the package's files whatever the packer's umask, and the
+# Installed-Size field as dpkg-gencontrol counts it, whatever the file
+# system that the package is made on.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-installed-size.cmake)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "arithdemo, truthdemo and maskdemo each work out a fixed list of C++
 expressions and print their values, one a line. Most lines carry a label

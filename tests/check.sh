@@ -301,8 +301,17 @@ archive)
     # program must be statically linked; a Windows one, run from a folder
     # with no DLL of the compiler's beside it, shows that it needs none.
     # The emulator of the archive's machine would not run another's.
+    # An archive not packed yet is skipped, unless ARCHIVE_REQUIRED is
+    # yes, as it is for the run after cpack.
+    if [ ! -f "${ARCHIVE:?ARCHIVE names no archive}" ]; then
+        [ "${ARCHIVE_REQUIRED:-no}" = yes ] || skip "$ARCHIVE is not packed yet (cpack packs it)"
+        fail "there is no $ARCHIVE"
+        exit 1
+    fi
     mkdir "$work/unpacked"
-    case ${ARCHIVE:?ARCHIVE names no archive} in
+    # unzip takes options from the environment (-a would turn line ends).
+    unset UNZIP UNZIPOPT
+    case $ARCHIVE in
     *.zip) unzip -q "$ARCHIVE" -d "$work/unpacked" ;;
     *) tar -xzf "$ARCHIVE" -C "$work/unpacked" ;;
     esac || { fail "cannot unpack $ARCHIVE"; exit 1; }
@@ -339,10 +348,18 @@ archive)
     # where the program writes none, before the next heading or the empty
     # line that comes before the prompt.
     [ -f run-all.cmd ] || exit "$failed"
+    # cmd.exe reads a batch file in CR LF line ends: each line, the last
+    # one too, ends in exactly one CR and a LF.
+    cr=$(printf '\r')
+    if [ -n "$(tail -c 1 run-all.cmd)" ] || ! awk -v cr="$cr" '
+        substr($0, length($0)) != cr || substr($0, length($0) - 1, 1) == cr { bad = 1 }
+        END { exit bad }' run-all.cmd; then
+        fail "run-all.cmd in $ARCHIVE does not end every line in one CR LF:"
+        od -c run-all.cmd | head -n 5
+    fi
     cp "$work/expected" "$work/section-expected"
     [ -z "$(tail -c 1 "$work/expected")" ] || printf '\r\n' >>"$work/section-expected"
     "$@" cmd /c run-all.cmd </dev/null >"$out" 2>"$err"
-    cr=$(printf '\r')
     awk -v heading="== $name$cr" -v cr="$cr" '
         inside && ($0 == cr || /^== /) { exit }
         inside { print }

@@ -4,4 +4,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(DEMOS_CROSS_TRIPLE aarch64-linux-gnu)
 set(DEMOS_CROSS_QEMU qemu-aarch64-static)
+set(DEMOS_TOOLCHAIN_MACHINE linux-arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

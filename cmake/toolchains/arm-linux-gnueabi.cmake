@@ -7,4 +7,5 @@ set(DEMOS_CROSS_TRIPLE arm-linux-gnueabi)
 # qemu emulates the ARM1176 of a Pi Zero and Pi 1 (ARMv6), so that code
 # the oldest Pi cannot run fails the tests.
 set(DEMOS_CROSS_QEMU qemu-arm-static -cpu arm1176)
+set(DEMOS_TOOLCHAIN_MACHINE linux-armel)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

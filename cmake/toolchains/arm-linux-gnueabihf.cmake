@@ -4,4 +4,5 @@
 set(CMAKE_SYSTEM_PROCESSOR armv7)
 set(DEMOS_CROSS_TRIPLE arm-linux-gnueabihf)
 set(DEMOS_CROSS_QEMU qemu-arm-static)
+set(DEMOS_TOOLCHAIN_MACHINE linux-armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

@@ -1,7 +1,9 @@
 # The common part of the Linux cross toolchains in this folder: Debian's
 # cross compiler for the target triple, and qemu's user-mode emulator to
 # run what it builds. The file that includes this one sets
-# CMAKE_SYSTEM_PROCESSOR, DEMOS_CROSS_TRIPLE and DEMOS_CROSS_QEMU.
+# CMAKE_SYSTEM_PROCESSOR, DEMOS_CROSS_TRIPLE, DEMOS_CROSS_QEMU and
+# DEMOS_TOOLCHAIN_MACHINE, the machine as Debian names it, which names the
+# binary archive (see DEMOS_MACHINE in the top CMakeLists.txt).
 #
 # Debian installs the target's own libraries, its dynamic loader among
 # them, under /usr/<triple>. The programs are linked dynamically against

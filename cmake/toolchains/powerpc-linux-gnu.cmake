@@ -5,4 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR powerpc)
 set(DEMOS_CROSS_TRIPLE powerpc-linux-gnu)
 set(DEMOS_CROSS_QEMU qemu-ppc-static)
+set(DEMOS_TOOLCHAIN_MACHINE linux-powerpc)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

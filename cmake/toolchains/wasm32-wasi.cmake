@@ -7,6 +7,9 @@ set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+# The name of the binary archive's machine (see DEMOS_MACHINE in the top
+# CMakeLists.txt).
+set(DEMOS_TOOLCHAIN_MACHINE wasi-wasm32)
 # CMake 3.25 has no platform file for WASI: Platform/WASI.cmake here is it.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 
