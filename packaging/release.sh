@@ -192,6 +192,9 @@ dist=$work/dist
 rm -rf "$work"
 mkdir -p "$dist" "$work/home"
 export HOME="$top/$work/home"
+# The archive tests of a build run once it is packed, and fail, not skip,
+# should the archive be missing.
+export ARCHIVE_REQUIRED=yes
 
 # run_tests BUILD [CTEST OPTIONS...]: runs the build's tests and fails on a
 # failed test and on a skipped one, with the reason that it gave.
@@ -224,7 +227,7 @@ for preset in release $presets; do
     if [ "$tests" = yes ]; then
         run_tests "$build" -LE archive
     fi
-    (cd "$build" && cpack)
+    cpack --config "$build/CPackConfig.cmake"
     run_tests "$build" -L archive
     # cpack makes one archive, named after the target's machine.
     set -- "$build"/operator-demos-"$version"-*.tar.gz "$build"/operator-demos-"$version"-*.zip
