@@ -12,7 +12,13 @@
 #
 # TARGET_SYSTEM in the environment names the system the program was built
 # for, as CMake names it (Linux when unset); see "The target system" below.
-# The setting "archive" takes the binary archive from ARCHIVE.
+# The setting "archive" takes the binary archive from ARCHIVE and unpacks
+# it into the folder NAME.archive in the current folder (NAME being the
+# program's), which it empties first.
+#
+# Nothing is run from the temporary folder, which holds only the files
+# that the checks compare: it may be on a file system that lets no
+# program run (noexec).
 #
 # Exits 0 when the program behaves, 1 when it does not, and 77 when the
 # setting cannot be made on this machine.
@@ -301,12 +307,15 @@ archive)
     # program must be statically linked; a Windows one, run from a folder
     # with no DLL of the compiler's beside it, shows that it needs none.
     # The emulator of the archive's machine would not run another's.
-    mkdir "$work/unpacked"
+    # The folder is in the current one, not in the temporary folder, from
+    # which a program may not be allowed to run.
+    unpacked=$PWD/$name.archive
+    rm -rf "$unpacked" && mkdir "$unpacked" || exit 1
     case ${ARCHIVE:?ARCHIVE names no archive} in
-    *.zip) unzip -q "$ARCHIVE" -d "$work/unpacked" ;;
-    *) tar -xzf "$ARCHIVE" -C "$work/unpacked" ;;
+    *.zip) unzip -q "$ARCHIVE" -d "$unpacked" ;;
+    *) tar -xzf "$ARCHIVE" -C "$unpacked" ;;
     esac || { fail "cannot unpack $ARCHIVE"; exit 1; }
-    shipped=$(find "$work/unpacked" -type f \( -name "$name" -o -name "$name.exe" \))
+    shipped=$(find "$unpacked" -type f \( -name "$name" -o -name "$name.exe" \))
     [ -n "$shipped" ] || { fail "$ARCHIVE holds no $name"; exit 1; }
     command -v file >/dev/null 2>&1 || { fail "file is needed to look at $name"; exit 1; }
     kind=$(file -b "$shipped")
