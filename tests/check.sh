@@ -37,7 +37,14 @@ top=$(dirname "$0")/..
 page=$top/man/$name.1
 
 work=$(mktemp -d) || exit 1
+# The folder goes when the check ends and when it is interrupted. A shell
+# runs no EXIT trap for a signal that ends it (dash does not), so each
+# such signal has a trap of its own that removes the folder and then ends
+# the shell by the same signal, for the caller to see how it ended.
 trap 'rm -rf "$work"' EXIT
+for signal in HUP INT TERM; do
+    trap 'rm -rf "$work"; trap - EXIT '"$signal"'; kill -'"$signal"' $$' "$signal"
+done
 # The folder as the system names it, links resolved: strace shows that name.
 work=$(cd "$work" && pwd -P) || exit 1
 out=$work/out
