@@ -213,12 +213,16 @@ stdin-endless)
     ;;
 foreign-locale)
     # German writes 3,91667 and groups digits; the programs must not care.
-    # Where the locale is not installed, the run would be in the C locale
-    # and prove nothing.
+    # Where the locale cannot be set, the run would be in the C locale and
+    # prove nothing. A locale that locale -a lists may still be out of
+    # reach (LOCPATH, for one, hides the installed ones), so the question
+    # is put in the run's own environment: does a number there take the
+    # German decimal comma?
     command -v locale >/dev/null 2>&1 ||
-        skip "no locale command to tell whether de_DE.UTF-8 is installed"
-    locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' ||
-        skip "the locale de_DE.UTF-8 is not installed"
+        skip "no locale command to tell whether the locale de_DE.UTF-8 can be set"
+    point=$(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de locale decimal_point 2>/dev/null)
+    [ "$point" = , ] ||
+        skip "the locale de_DE.UTF-8 cannot be set: it is not installed${LOCPATH+ in LOCPATH ($LOCPATH)}"
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de "$@" >"$out" 2>"$err"
     status=$?
     expect_success
