@@ -7,19 +7,20 @@
 #
 # WINESERVER is Wine's server program, WINE... the command that runs a
 # Windows program (wine and its options, if any). WINEPREFIX in the
-# environment names the prefix, a folder of the build. The server's
-# output goes to wine-server.log and that of setting up the prefix to
-# wine-prefix.log, both in the current folder; a setup that fails says
-# why and shows them.
+# environment names the prefix and TMPDIR the temporary folder, both in
+# the build folder; the setup makes them if they are missing. The
+# server's output goes to wine-server.log and that of setting up the
+# prefix to wine-prefix.log, both in the current folder; a setup that
+# fails says why and shows them.
 #
 # The server is started on its own and kept running (persistent) until
 # "stop", so that each program joins it instead of starting Wine's
 # services anew. A server that an interrupted run left running, or that
 # the previous run of the setup started (ctest --repeat runs a test
-# again at once), is stopped first: wineserver cannot start a second one
-# for the same prefix, and a server that outlived its run is no state to
-# test in. Should "stop" never come, the server ends on its own a minute
-# after its last program.
+# again at once), is stopped first: wineserver will not start a second
+# one for the same prefix, and says nothing when it refuses. Should
+# "stop" never come, the server ends on its own a minute after its last
+# program.
 
 set -u
 action=$1
@@ -35,7 +36,7 @@ stop_server() {
 case $action in
 setup)
     : "${WINEPREFIX:?WINEPREFIX names no prefix}"
-    mkdir -p "$WINEPREFIX" || exit 1
+    mkdir -p "$WINEPREFIX" "${TMPDIR:-/tmp}" || exit 1
     stop_server
     # The server goes on in the background with its output in the log, so
     # that CTest, which waits for whatever holds the test's output open,
