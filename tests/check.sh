@@ -12,7 +12,9 @@
 #
 # TARGET_SYSTEM in the environment names the system the program was built
 # for, as CMake names it (Linux when unset); see "The target system" below.
-# The setting "archive" takes the binary archive from ARCHIVE and unpacks
+# The setting "foreign-locale" asks the program LOCALE_PROBE, if named,
+# whether the German locale can be set where the program runs (see
+# there). The setting "archive" takes the binary archive from ARCHIVE and unpacks
 # it into the folder NAME.archive in the current folder (NAME being the
 # program's), which it empties first.
 #
@@ -144,6 +146,21 @@ expect_write_error() {
     fi
 }
 
+# Runs the command "$2"... with its last word, the program, replaced by
+# $1: another program for the same machine, under the same emulator.
+instead() {
+    other=$1
+    shift
+    count=$#
+    i=0
+    for arg; do
+        i=$((i + 1))
+        [ "$i" -gt 1 ] || set --
+        [ "$i" -eq "$count" ] || set -- "$@" "$arg"
+    done
+    "$@" "$other"
+}
+
 # Runs the command under strace, which records in the file $1 the system
 # calls of the command and of every process it starts, each descriptor
 # with the file it stands for. An emulator may write the program's output
@@ -217,13 +234,21 @@ foreign-locale)
     # prove nothing. A locale that locale -a lists may still be out of
     # reach (LOCPATH, for one, hides the installed ones), so the question
     # is put in the run's own environment: does a number there take the
-    # German decimal comma?
-    command -v locale >/dev/null 2>&1 ||
+    # German decimal comma? LOCALE_PROBE (tests/locale-probe.cpp), built
+    # for the programs' machine, answers it where they run, in the runtime
+    # and under the emulator that they have; this machine's locale command
+    # answers it for a program of this machine.
+    german="LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de"
+    if [ -n "${LOCALE_PROBE:-}" ]; then
+        point=$(export $german && instead "$LOCALE_PROBE" "$@" 2>/dev/null)
+    elif command -v locale >/dev/null 2>&1; then
+        point=$(export $german && locale decimal_point 2>/dev/null)
+    else
         skip "no locale command to tell whether the locale de_DE.UTF-8 can be set"
-    point=$(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de locale decimal_point 2>/dev/null)
+    fi
     [ "$point" = , ] ||
-        skip "the locale de_DE.UTF-8 cannot be set: it is not installed${LOCPATH+ in LOCPATH ($LOCPATH)}"
-    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de "$@" >"$out" 2>"$err"
+        skip "the locale de_DE.UTF-8 cannot be set where $name runs: it is not installed${LOCPATH+ in LOCPATH=$LOCPATH}, or that runtime has no locales"
+    (export $german && exec "$@" >"$out" 2>"$err")
     status=$?
     expect_success
     ;;
