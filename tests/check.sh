@@ -14,9 +14,9 @@
 # for, as CMake names it (Linux when unset); see "The target system" below.
 # The setting "foreign-locale" asks the program LOCALE_PROBE, if named,
 # whether the German locale can be set where the program runs (see
-# there). The setting "archive" takes the binary archive from ARCHIVE and unpacks
-# it into the folder NAME.archive in the current folder (NAME being the
-# program's), which it empties first.
+# there). The setting "archive" takes the binary archive from ARCHIVE
+# and unpacks it into the folder NAME.archive in the current folder
+# (NAME being the program's), which it empties first.
 #
 # Nothing is run from the temporary folder, which holds only the files
 # that the checks compare: it may be on a file system that lets no
