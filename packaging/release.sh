@@ -183,7 +183,7 @@ if [ -n "$problems" ]; then
     exit 1
 fi
 # Leading zeros would be read as octal by some tools.
-SOURCE_DATE_EPOCH=$((1$SOURCE_DATE_EPOCH - 10$(echo "$SOURCE_DATE_EPOCH" | tr 0-9 0)))
+SOURCE_DATE_EPOCH=$((1$SOURCE_DATE_EPOCH - 1$(echo "$SOURCE_DATE_EPOCH" | tr 0-9 0)))
 export SOURCE_DATE_EPOCH
 
 work=build/dist-build
@@ -243,7 +243,8 @@ cmake --preset release -B "$work/source" -DBUILD_TESTING=OFF
 cmake --build "$work/source" --target source-archive
 cp "$work/source/operator-demos-$version.tar.gz" "$dist/"
 
-cmake --preset deb -B "$work/deb"
+# The documentation tests ran in the machine's own build already.
+cmake --preset deb -B "$work/deb" -DDEMOS_DOCUMENTATION_TESTS=OFF
 cmake --build "$work/deb"
 if [ "$tests" = yes ]; then
     run_tests "$work/deb"

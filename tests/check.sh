@@ -12,7 +12,15 @@
 #
 # TARGET_SYSTEM in the environment names the system the program was built
 # for, as CMake names it (Linux when unset); see "The target system" below.
-# The setting "archive" takes the binary archive from ARCHIVE.
+# The setting "foreign-locale" asks the program LOCALE_PROBE, if named,
+# whether the German locale can be set where the program runs (see
+# there). The setting "archive" takes the binary archive from ARCHIVE
+# and unpacks it into the folder NAME.archive in the current folder
+# (NAME being the program's), which it empties first.
+#
+# Nothing is run from the temporary folder, which holds only the files
+# that the checks compare: it may be on a file system that lets no
+# program run (noexec).
 #
 # Exits 0 when the program behaves, 1 when it does not, and 77 when the
 # setting cannot be made on this machine.
@@ -31,7 +39,14 @@ top=$(dirname "$0")/..
 page=$top/man/$name.1
 
 work=$(mktemp -d) || exit 1
+# The folder goes when the check ends and when it is interrupted. A shell
+# runs no EXIT trap for a signal that ends it (dash does not), so each
+# such signal has a trap of its own that removes the folder and then ends
+# the shell by the same signal, for the caller to see how it ended.
 trap 'rm -rf "$work"' EXIT
+for signal in HUP INT TERM; do
+    trap 'rm -rf "$work"; trap - EXIT '"$signal"'; kill -'"$signal"' $$' "$signal"
+done
 # The folder as the system names it, links resolved: strace shows that name.
 work=$(cd "$work" && pwd -P) || exit 1
 out=$work/out
@@ -131,6 +146,21 @@ expect_write_error() {
     fi
 }
 
+# Runs the command "$2"... with its last word, the program, replaced by
+# $1: another program for the same machine, under the same emulator.
+instead() {
+    other=$1
+    shift
+    count=$#
+    i=0
+    for arg; do
+        i=$((i + 1))
+        [ "$i" -gt 1 ] || set --
+        [ "$i" -eq "$count" ] || set -- "$@" "$arg"
+    done
+    "$@" "$other"
+}
+
 # Runs the command under strace, which records in the file $1 the system
 # calls of the command and of every process it starts, each descriptor
 # with the file it stands for. An emulator may write the program's output
@@ -200,13 +230,25 @@ stdin-endless)
     ;;
 foreign-locale)
     # German writes 3,91667 and groups digits; the programs must not care.
-    # Where the locale is not installed, the run would be in the C locale
-    # and prove nothing.
-    command -v locale >/dev/null 2>&1 ||
-        skip "no locale command to tell whether de_DE.UTF-8 is installed"
-    locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' ||
-        skip "the locale de_DE.UTF-8 is not installed"
-    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de "$@" >"$out" 2>"$err"
+    # Where the locale cannot be set, the run would be in the C locale and
+    # prove nothing. A locale that locale -a lists may still be out of
+    # reach (LOCPATH, for one, hides the installed ones), so the question
+    # is put in the run's own environment: does a number there take the
+    # German decimal comma? LOCALE_PROBE (tests/locale-probe.cpp), built
+    # for the programs' machine, answers it where they run, in the runtime
+    # and under the emulator that they have; this machine's locale command
+    # answers it for a program of this machine.
+    german="LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de"
+    if [ -n "${LOCALE_PROBE:-}" ]; then
+        point=$(export $german && instead "$LOCALE_PROBE" "$@" 2>/dev/null)
+    elif command -v locale >/dev/null 2>&1; then
+        point=$(export $german && locale decimal_point 2>/dev/null)
+    else
+        skip "no locale command to tell whether the locale de_DE.UTF-8 can be set"
+    fi
+    [ "$point" = , ] ||
+        skip "the locale de_DE.UTF-8 cannot be set where $name runs: it is not installed${LOCPATH+ in LOCPATH=$LOCPATH}, or that runtime has no locales"
+    (export $german && exec "$@" >"$out" 2>"$err")
     status=$?
     expect_success
     ;;
@@ -308,14 +350,17 @@ archive)
         fail "there is no $ARCHIVE"
         exit 1
     fi
-    mkdir "$work/unpacked"
+    # The folder is in the current one, not in the temporary folder, from
+    # which a program may not be allowed to run.
+    unpacked=$PWD/$name.archive
+    rm -rf "$unpacked" && mkdir "$unpacked" || exit 1
     # unzip takes options from the environment (-a would turn line ends).
     unset UNZIP UNZIPOPT
     case $ARCHIVE in
-    *.zip) unzip -q "$ARCHIVE" -d "$work/unpacked" ;;
-    *) tar -xzf "$ARCHIVE" -C "$work/unpacked" ;;
+    *.zip) unzip -q "$ARCHIVE" -d "$unpacked" ;;
+    *) tar -xzf "$ARCHIVE" -C "$unpacked" ;;
     esac || { fail "cannot unpack $ARCHIVE"; exit 1; }
-    shipped=$(find "$work/unpacked" -type f \( -name "$name" -o -name "$name.exe" \))
+    shipped=$(find "$unpacked" -type f \( -name "$name" -o -name "$name.exe" \))
     [ -n "$shipped" ] || { fail "$ARCHIVE holds no $name"; exit 1; }
     command -v file >/dev/null 2>&1 || { fail "file is needed to look at $name"; exit 1; }
     kind=$(file -b "$shipped")
