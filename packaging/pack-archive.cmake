@@ -40,6 +40,9 @@ execute_process(COMMAND chmod -R u=rwX,go=rX ${name}
   COMMAND_ERROR_IS_FATAL ANY)
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT epoch MATCHES "^[0-9]*$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970, not '${epoch}'")
+endif()
 if(CPACK_DEMOS_ARCHIVE_EXTENSION STREQUAL "zip")
   find_program(ZIP_EXECUTABLE zip REQUIRED)
   # zip takes each file's own time.

@@ -255,6 +255,7 @@ cp "$work/deb/"operator-demos_*.deb "$dist/"
 # The files in one order, whatever the builder's locale.
 (cd "$dist" && sha256sum $(LC_ALL=C ls) >SHA256SUMS)
 
+dpkg-query -W -f='${db:Status-Abbrev}${binary:Package} (= ${Version})\n' >"$work/installed"
 # What made them, as Debian's .buildinfo records it: the commit, the time
 # the files got, and the installed version of every tool and library of
 # the builds, so that a rebuild that differs can be told why.
@@ -270,8 +271,7 @@ cp "$work/deb/"operator-demos_*.deb "$dist/"
         echo " $(sha256sum "$file" | cut -d ' ' -f 1) $(wc -c <"$file") $file"
     done)
     echo "Build-Environment:"
-    dpkg-query -W -f='${db:Status-Abbrev}${binary:Package} (= ${Version})\n' |
-        sed -n 's/^ii *//p' |
+    sed -n 's/^ii *//p' "$work/installed" |
         grep -E '^(binutils|cmake|coreutils|cpp|dpkg|file|g\+\+|gcc|git|groff-base|gzip|lib(c6|c\+\+|clang-rt|gcc|stdc\+\+|wine)[^ ]*|clang|lld|linux-libc-dev|make|mingw-w64|nodejs|qemu-user-static|strace|tar|unzip|wasi-libc|wine|zip)([-.0-9][^ ]*)?(:[a-z0-9]+)? ' |
         grep -vE '^lib[^ ]*-(doc|dbg) ' |
         LC_ALL=C sort | sed 's/^/ /'
