@@ -17,12 +17,14 @@ import { splitSource } from './statements.js';
 
 const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-// The listing's HTML and the number of output statements in it.
+// The listing's HTML, the number of output statements in it, and whether
+// the last of them, as far as its text tells, ends its line.
 function listing(source) {
     let html = '';
     let line = '';
     let ends = false; // whether the line being built ends an output statement
     let statements = 0;
+    let lineEnd = false;
     const endLine = () => {
         if (line === '') {
             return;
@@ -41,6 +43,7 @@ function listing(source) {
             line += `<a class="statement">${escaped(text)}</a>`;
             ends = true;
             statements += 1;
+            lineEnd = /(?:"\\n"|'\\n'|std::endl)\s*;$/.test(text);
             continue;
         }
         const [open, close] = kind === 'comment' ? ['<span class="comment">', '</span>'] : ['', ''];
@@ -52,11 +55,13 @@ function listing(source) {
         });
     }
     endLine();
-    return { html, statements };
+    return { html, statements, lineEnd };
 }
 
+// An output whose last line has no line end is shown with a longer note
+// under it, which takes room of its own: "unended" keeps that room.
 function panes(name, file) {
-    const { html, statements } = listing(readFileSync(file, 'utf8'));
+    const { html, statements, lineEnd } = listing(readFileSync(file, 'utf8'));
     // Blank lines, as many as the output will have, for the room it takes.
     const room = Array(statements).fill('\u00a0').join('\n');
     return `<div class="panes">
@@ -64,10 +69,10 @@ function panes(name, file) {
 <h3>Source: <a href="${name}.cpp">${name}.cpp</a></h3>
 <pre class="listing"><code>${html}</code></pre>
 </div>
-<div class="pane output">
+<div class="pane output${lineEnd ? '' : ' unended'}">
 <h3>Output</h3>
 <pre class="room" aria-hidden="true">${room}</pre>
-<p class="placeholder problem">Not run: the page's script did not start (see above).</p>
+<p class="placeholder problem">Not run: see above.</p>
 </div>
 </div>`;
 }
