@@ -1,8 +1,9 @@
 // Runs each program of the page, compiled to WebAssembly, and shows what it
 // writes beside its source, which the build has listed in the page, each
-// output line paired with the output statement that wrote it. Every output line of these programs comes from
-// one output statement of main, in order, so the nth line pairs with the
-// nth statement; when the numbers differ, the page says so and pairs none.
+// output line paired with the output statement that wrote it. Every output
+// line of these programs comes from one output statement of main, in order,
+// so the nth line pairs with the nth statement; when the numbers differ,
+// the page says so and pairs none.
 //
 // Everything from the files is put into the page as text, never as HTML.
 
