@@ -5,9 +5,11 @@
 //
 // Each check is { name, width, height, colorScheme, forcedColors, run }.
 // Whoever runs one sets the viewport to width × height CSS pixels, emulates
-// the colour scheme ('light' or 'dark') and forced colours (true or false),
-// loads the page afresh and waits until it has shown every output, and then
-// calls run(driver). The driver is all that a check knows of the browser:
+// the colour scheme ('light' or 'dark'; 'light' when not given) and forced
+// colours (true or false; false when not given), loads the page afresh in a
+// new profile or context, so that nothing is cached, and waits until it has
+// shown every output, and then calls run(driver). The driver is all that a
+// check knows of the browser:
 //
 //   driver.evaluate(fn, ...args)  runs fn(...args) in the page and resolves
 //                                 to its result (fn may return a promise);
