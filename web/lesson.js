@@ -1,12 +1,12 @@
 // Runs each program of the page, compiled to WebAssembly, and shows what it
-// writes beside its source, each output line paired with the output
-// statement that wrote it. Every output line of these programs comes from
-// one output statement of main, in order, so the nth line pairs with the
-// nth statement; when the numbers differ, the page says so and pairs none.
+// writes beside its source, which the build has listed in the page, each
+// output line paired with the output statement that wrote it. Every output
+// line of these programs comes from one output statement of main, in order,
+// so the nth line pairs with the nth statement; when the numbers differ,
+// the page says so and pairs none.
 //
 // Everything from the files is put into the page as text, never as HTML.
 
-import { splitSource } from './statements.js';
 import { run } from './wasi.js';
 
 // Said when a file cannot be loaded into a page opened straight from disk,
@@ -70,26 +70,25 @@ async function runProgram(name) {
     }
 }
 
-// Shows the source with its output statements and comments marked, and
-// returns the statements' elements: links, once pair gives them a target.
-function showSource(pane, source) {
-    const code = element('code');
-    const statements = [];
-    for (const { kind, text } of splitSource(source)) {
-        if (kind === 'code') {
-            code.append(text);
+// The output statements of the source that the build listed in the page,
+// marked there: links, once pair gives them a target.
+function sourceStatements(pane) {
+    return [...pane.querySelectorAll('.statement')];
+}
+
+// A phone shows each output line under the statement that wrote it, in the
+// room that the build left after the statement's line; a wider screen has
+// the output beside the source and shows none of these. When the lines do
+// not pair with the statements, the room goes.
+function showUnder(statements, lines) {
+    statements.forEach((statement, n) => {
+        const under = statement.closest('.code-line').nextElementSibling;
+        if (statements.length === lines.length) {
+            under.textContent = lines[n].textContent;
         } else {
-            const piece = element(kind === 'statement' ? 'a' : 'span', kind, text);
-            code.append(piece);
-            if (kind === 'statement') {
-                statements.push(piece);
-            }
+            under.hidden = true;
         }
-    }
-    const listing = element('pre', 'listing');
-    listing.append(code);
-    fill(pane, listing);
-    return statements;
+    });
 }
 
 // Shows the output, each line in an element of its own with its line end
@@ -186,44 +185,31 @@ function pair(section, name, statements, lines) {
     section.addEventListener('pointerleave', () => light(document.activeElement));
 }
 
-// Puts the source pane and the output pane, side by side, in place of the
-// page's own note that the program has not run; returns them.
-function panes(section, name) {
-    const source = element('div', 'pane source');
-    const heading = element('h3', '', 'Source: ');
-    const link = element('a', '', `${name}.cpp`);
-    link.href = `${name}.cpp`;
-    heading.append(link);
-    source.append(heading, element('p', 'placeholder', 'Loading…'));
-    const output = element('div', 'pane output');
-    output.append(element('h3', '', 'Output'), element('p', 'placeholder', 'Running…'));
-    const both = element('div', 'panes');
-    both.append(source, output);
-    section.querySelector('.problem').replaceWith(both);
+// The source pane and the output pane, which the build put in the page;
+// the output pane's note that the program has not run says now that it
+// runs, in the same room.
+function panes(section) {
+    const source = section.querySelector('.source');
+    const output = section.querySelector('.output');
+    output.querySelector('.placeholder').replaceWith(element('p', 'placeholder', 'Running…'));
     return [source, output];
 }
 
 async function show(section) {
     const name = section.dataset.program;
-    const [sourcePane, outputPane] = panes(section, name);
-    const [source, result] = await Promise.allSettled([
-        load(`${name}.cpp`, 'text'),
-        runProgram(name),
-    ]);
-    let statements = null;
-    if (source.status === 'fulfilled') {
-        statements = showSource(sourcePane, source.value);
-    } else {
-        fill(sourcePane, problem(source.reason.message));
-    }
-    if (result.status === 'rejected') {
-        fill(outputPane, problem(result.reason.message));
+    const [sourcePane, outputPane] = panes(section);
+    const statements = sourceStatements(sourcePane);
+    let result;
+    try {
+        result = await runProgram(name);
+    } catch (error) {
+        showUnder(statements, []);
+        fill(outputPane, problem(error.message));
         return;
     }
-    const lines = showOutput(outputPane, result.value);
-    if (statements) {
-        pair(section, name, statements, lines);
-    }
+    const lines = showOutput(outputPane, result);
+    pair(section, name, statements, lines);
+    showUnder(statements, lines);
 }
 
 // The page's own note that this script did not start goes.

@@ -250,19 +250,13 @@ const checks = {
         await page.screenshot({ path: join(screenshots, 'page-desktop.png'), fullPage: true });
 
         // A phone: a touch screen, 360 pixels wide. The page does not scroll
-        // sideways, but the sources, whose lines are wider, keep them as
-        // written and scroll on their own.
+        // sideways (and the listings wrap their lines: layout.checks.mjs).
         await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
         await open(page, `${server.origin}/`);
-        const [width, wide, unscrolled] = await page.evaluate(() => [
-            document.documentElement.clientWidth, document.documentElement.scrollWidth,
-            [...document.querySelectorAll('.source pre')]
-                .filter((pre) => pre.scrollWidth <= pre.clientWidth).length]);
+        const [width, wide] = await page.evaluate(() => [
+            document.documentElement.clientWidth, document.documentElement.scrollWidth]);
         if (wide > width) {
             fail(`at phone width the page is ${wide} pixels wide and scrolls sideways in ${width}`);
-        }
-        if (unscrolled > 0) {
-            fail(`at phone width ${unscrolled} sources wrap their lines rather than scroll`);
         }
         await expectSteps(page, [
             ['a tap on maskdemo\'s third statement', () => page.tap('#maskdemo-statement-3'),
@@ -330,7 +324,7 @@ const checks = {
         const fromDisk = await page.evaluate(() => ({
             state: document.body.dataset.state,
             note: document.getElementById('not-started')?.textContent,
-            notRun: [...document.querySelectorAll('[data-program] > .problem')]
+            notRun: [...document.querySelectorAll('[data-program] .problem')]
                 .map((node) => node.textContent),
         }));
         if (fromDisk.state !== undefined

@@ -1,0 +1,340 @@
+// The lesson page's layout, checked in whatever browser drives it: no
+// layout shift while it loads, touch targets of 24 × 24 CSS pixels, the lit
+// pair visible in forced colours and in contrast, a phone that shows each
+// line under its statement and wraps the sources, and a print that fits.
+//
+// Each check is { name, width, height, colorScheme, forcedColors, run }.
+// Whoever runs one sets the viewport to width × height CSS pixels, emulates
+// the colour scheme ('light' or 'dark'; 'light' when not given) and forced
+// colours (true or false; false when not given), loads the page afresh in a
+// new profile or context, so that nothing is cached, and waits until it has
+// shown every output, and then calls run(driver). The driver is all that a
+// check knows of the browser:
+//
+//   driver.evaluate(fn, ...args)  runs fn(...args) in the page and resolves
+//                                 to its result (fn may return a promise);
+//                                 fn may instead be a string of script,
+//                                 run as it is, which is how a library is
+//                                 put into the page
+//   driver.setViewport(width, height)
+//   driver.emulate({ colorScheme, forcedColors })
+//   driver.reload()               loads the page again and waits until
+//                                 document.body.dataset.state is 'done'
+//   driver.pdf()                  the page printed to A4 with margins of
+//                                 1 cm, as a Buffer of PDF
+//   driver.modules                the folder that "npm ci" ran in, with
+//                                 node_modules/axe-core in it
+//
+// run resolves to { faults, figure }: faults is a list of what is wrong,
+// empty when the page passes, and figure what was measured, for the log. It
+// resolves to { skip: reason } when this browser or this machine cannot
+// measure it. The print check reads the PDF with pdfinfo and pdftotext
+// (Debian package poppler-utils).
+
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const WIDE = { width: 1350, height: 900 };
+const PHONE = { width: 360, height: 740 };
+const CLS_BOUND = 0.1;
+const TARGET = 24;
+const MAX_PAGES = 4;
+
+// The sum of the page's layout shifts since it started loading, as the
+// browser reports them. Shifts just after an input do not count.
+async function layoutShift(driver) {
+    const total = await driver.evaluate(() => new Promise((resolve) => {
+        if (!PerformanceObserver.supportedEntryTypes?.includes('layout-shift')) {
+            resolve(null);
+            return;
+        }
+        let sum = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+                sum += entry.hadRecentInput ? 0 : entry.value;
+            }
+        }).observe({ type: 'layout-shift', buffered: true });
+        // The observer reports what is buffered soon, but not at once; any
+        // shift from the last frames has been reported by then too.
+        setTimeout(() => resolve(sum), 500);
+    }));
+    if (total === null) {
+        return { skip: 'this browser does not report layout shifts' };
+    }
+    return {
+        faults: total < CLS_BOUND ? [] : [`the page shifts by ${total.toFixed(3)} while it loads `
+            + `(bound ${CLS_BOUND})`],
+        figure: `layout shift ${total.toFixed(4)}`,
+    };
+}
+
+// Every statement and line, the links that the pairs are made of, is at
+// least 24 × 24 pixels, or smaller but so far from every other that a
+// circle of 24 pixels across, centred on it, meets no other link and no
+// other such circle: what WCAG 2.2 asks of a target (2.5.8).
+async function targetSize(driver) {
+    const { faults, smallest } = await driver.evaluate((size) => {
+        const targets = [...document.querySelectorAll('pre a[href]')].map((node) => {
+            const box = node.getBoundingClientRect();
+            return { node, box, x: box.left + box.width / 2, y: box.top + box.height / 2 };
+        });
+        const small = (t) => t.box.width < size || t.box.height < size;
+        // The distance from the point (x, y) to the nearest point of box.
+        const distance = (x, y, box) => Math.hypot(
+            Math.max(box.left - x, 0, x - box.right), Math.max(box.top - y, 0, y - box.bottom));
+        const found = [];
+        for (const t of targets.filter(small)) {
+            const crowded = targets.some((other) => other !== t
+                && (distance(t.x, t.y, other.box) < size / 2
+                    || (small(other) && Math.hypot(t.x - other.x, t.y - other.y) < size)));
+            if (crowded) {
+                found.push(`${t.node.id || t.node.textContent} is `
+                    + `${t.box.width.toFixed(1)} × ${t.box.height.toFixed(1)} pixels, `
+                    + 'with other links too close to it');
+            }
+        }
+        const heights = targets.map((t) => t.box.height);
+        return { faults: found, smallest: Math.min(...heights) };
+    }, TARGET);
+    return { faults, figure: `lowest target ${smallest.toFixed(1)} pixels high` };
+}
+
+// Lights a pair by focusing one of it, as the Tab key would.
+function focusPair(driver, id) {
+    return driver.evaluate((target) => document.getElementById(target).focus(), id);
+}
+
+// In forced colours the browser puts the system's colours in place of the
+// page's, and the lit pair must still look different from the rest: the one
+// of the pair that does not have the focus, which the focus ring does not
+// mark, differs from an unlit link of its kind in a colour, outline, border
+// or line under it. A background that the browser has made the colour of
+// the page, Canvas, whatever its transparency, counts as none.
+async function forcedColoursLit(driver) {
+    const faults = [];
+    for (const [focused, partner, unlit] of [
+        ['maskdemo-statement-2', 'maskdemo-line-2', 'maskdemo-line-4'],
+        ['maskdemo-line-3', 'maskdemo-statement-3', 'maskdemo-statement-5'],
+    ]) {
+        await focusPair(driver, focused);
+        const same = await driver.evaluate((a, b) => {
+            const probe = document.body.appendChild(document.createElement('div'));
+            probe.style.backgroundColor = 'Canvas';
+            const rgb = (colour) => colour.match(/[\d.]+/g).slice(0, 3).join();
+            const canvas = rgb(getComputedStyle(probe).backgroundColor);
+            probe.remove();
+            const looks = (id) => {
+                const style = getComputedStyle(document.getElementById(id));
+                const background = style.backgroundColor;
+                return [
+                    rgb(background) === canvas || /, 0\)$/.test(background) ? 'none' : background,
+                    ...['color', 'outline-style', 'outline-color', 'border-top-style',
+                        'border-bottom-style', 'text-decoration-line']
+                        .map((property) => style.getPropertyValue(property)),
+                ].join(' / ');
+            };
+            return document.getElementById(a).classList.contains('lit')
+                && looks(a) === looks(b) ? looks(a) : null;
+        }, partner, unlit);
+        if (same !== null) {
+            faults.push(`with ${focused} focused, ${partner} is lit but looks like the unlit `
+                + `${unlit}: ${same}`);
+        }
+    }
+    return { faults };
+}
+
+// What tells the lit pair from the rest has a contrast of at least 3:1
+// (WCAG 1.4.11): its background against the listing's, or a line under it
+// or around it against the background it is drawn on.
+async function litContrast(driver) {
+    const faults = [];
+    for (const [focused, partner] of [
+        ['arithdemo-statement-2', 'arithdemo-line-2'],
+        ['arithdemo-line-5', 'arithdemo-statement-5'],
+    ]) {
+        await focusPair(driver, focused);
+        const { best, cues } = await driver.evaluate((id) => {
+            const channels = (colour) => colour.match(/[\d.]+/g).map(Number);
+            const luminance = (colour) => {
+                const [r, g, b] = channels(colour).map((value) => {
+                    const c = value / 255;
+                    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+                });
+                return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            };
+            const contrast = (a, b) => {
+                const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+                return (light + 0.05) / (dark + 0.05);
+            };
+            const opaque = (colour) => (channels(colour)[3] ?? 1) > 0;
+            const node = document.getElementById(id);
+            const style = getComputedStyle(node);
+            const pane = getComputedStyle(node.closest('pre')).backgroundColor;
+            const own = opaque(style.backgroundColor) ? style.backgroundColor : pane;
+            const found = [];
+            if (node.classList.contains('lit')) {
+                if (opaque(style.backgroundColor)) {
+                    found.push(['background', contrast(style.backgroundColor, pane)]);
+                }
+                if (style.outlineStyle !== 'none') {
+                    found.push(['outline', contrast(style.outlineColor, pane)]);
+                }
+                if (style.textDecorationLine.includes('underline')) {
+                    found.push(['underline', contrast(style.textDecorationColor, own)]);
+                }
+                if (style.borderBottomStyle !== 'none') {
+                    found.push(['border', contrast(style.borderBottomColor, pane)]);
+                }
+            }
+            return {
+                best: Math.max(0, ...found.map(([, ratio]) => ratio)),
+                cues: found.map(([cue, ratio]) => `${cue} ${ratio.toFixed(2)}:1`).join(', '),
+            };
+        }, partner);
+        if (best < 3) {
+            faults.push(`with ${focused} focused, what marks ${partner} as lit has a contrast `
+                + `below 3:1: ${cues || 'nothing marks it'}`);
+        }
+    }
+    return { faults };
+}
+
+// axe-core's rules, with a pair lit: no lit link told apart by colour alone
+// (link-in-text-block), and no serious or critical violation at all.
+async function accessibility(driver) {
+    const axe = readFileSync(join(driver.modules, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+    await driver.evaluate(axe);
+    await focusPair(driver, 'arithdemo-statement-2');
+    const violations = await driver.evaluate(async () => {
+        const { violations } = await window.axe.run(document, { resultTypes: ['violations'] });
+        return violations.map(({ id, impact, nodes }) => ({
+            id, impact, targets: nodes.map((node) => node.target.join(' ')),
+        }));
+    });
+    const faults = violations
+        .filter(({ id, impact }) => id === 'link-in-text-block'
+            || impact === 'serious' || impact === 'critical')
+        .map(({ id, impact, targets }) => `axe: ${id} (${impact}) at ${targets.join(', ')}`);
+    return { faults, figure: `${violations.length} violations in all` };
+}
+
+// On a phone, each statement, once focused, is on the screen together with
+// its line, shown right under it.
+async function phonePairs(driver) {
+    const faults = await driver.evaluate(async () => {
+        const found = [];
+        const inView = (box) => box.top >= 0 && box.bottom <= window.innerHeight
+            && box.left >= 0 && box.right <= window.innerWidth;
+        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        for (const statement of document.querySelectorAll('.statement[data-pair]')) {
+            const line = document.getElementById(statement.getAttribute('aria-describedby'));
+            statement.focus();
+            await frame();
+            const box = statement.getBoundingClientRect();
+            // What shows the line under the statement: an element after it
+            // in its listing with the line's text.
+            const shown = [...statement.closest('pre').querySelectorAll('*')].find((node) =>
+                statement.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING
+                && node.textContent === line.textContent && node.getClientRects().length > 0);
+            const under = shown?.getBoundingClientRect();
+            if (!under) {
+                found.push(`${statement.id}'s line, ${JSON.stringify(line.textContent)}, `
+                    + 'is not shown under it');
+            } else if (!inView(box) || !inView(under) || under.top < box.bottom - 1
+                || under.top > box.bottom + 8) {
+                found.push(`${statement.id}, at ${Math.round(box.top)}–${Math.round(box.bottom)}, `
+                    + `and its line, at ${Math.round(under.top)}–${Math.round(under.bottom)}, `
+                    + `are not both in sight, one under the other, in ${window.innerHeight} pixels`);
+            }
+        }
+        return found;
+    });
+    return { faults };
+}
+
+// On a phone no listing scrolls sideways: long lines wrap, and the rest of
+// a wrapped statement or comment does not start left of its first line.
+async function phoneWrapping(driver) {
+    const { faults, wrapped } = await driver.evaluate(() => {
+        const found = [];
+        for (const pre of document.querySelectorAll('pre')) {
+            if (pre.scrollWidth > pre.clientWidth) {
+                found.push(`a listing in ${pre.closest('[data-program]')?.dataset.program} is `
+                    + `${pre.scrollWidth} pixels wide in ${pre.clientWidth} and scrolls sideways`);
+            }
+        }
+        let count = 0;
+        for (const node of document.querySelectorAll('pre .statement, pre .comment')) {
+            const [first, ...rest] = node.getClientRects();
+            count += rest.length > 0 ? 1 : 0;
+            const outdented = rest.find((box) => box.left < first.left - 0.5);
+            if (outdented) {
+                found.push(`${JSON.stringify(node.textContent)} starts at ${first.left.toFixed(1)} `
+                    + `but goes on at ${outdented.left.toFixed(1)}`);
+            }
+        }
+        return { faults: found, wrapped: count };
+    });
+    return { faults, figure: `${wrapped} statements and comments wrapped` };
+}
+
+function tool(name, ...args) {
+    const run = spawnSync(name, args, { encoding: 'utf8' });
+    if (run.error || run.status !== 0) {
+        throw new Error(`${name} ${args.join(' ')} failed: ${run.error?.message ?? run.stderr}`);
+    }
+    return run.stdout;
+}
+
+// Printed to A4, the lesson takes at most four pages, and no page ends with
+// a heading or the text under a program's heading, cut off from what they
+// introduce.
+async function print(driver) {
+    if (spawnSync('pdfinfo', ['-v']).error) {
+        return { skip: 'pdfinfo and pdftotext (Debian package poppler-utils) are not installed' };
+    }
+    const squeezed = (text) => text.replace(/\s+/g, ' ').trim();
+    const { headings, intros } = await driver.evaluate(() => ({
+        headings: [...document.querySelectorAll('h1, h2, h3, h4')].map((node) => node.textContent),
+        intros: [...document.querySelectorAll('section > p')].map((node) => node.textContent),
+    }));
+    const folder = mkdtempSync(join(tmpdir(), 'lesson-print-'));
+    const file = join(folder, 'lesson.pdf');
+    try {
+        writeFileSync(file, await driver.pdf());
+        const pages = Number(/^Pages:\s*(\d+)/m.exec(tool('pdfinfo', file))[1]);
+        const faults = pages <= MAX_PAGES ? [] : [`the print takes ${pages} A4 pages, `
+            + `not at most ${MAX_PAGES}`];
+        for (let page = 1; page < pages; page++) {
+            const text = tool('pdftotext', '-layout', '-f', `${page}`, '-l', `${page}`, file, '-');
+            const last = squeezed(text.split('\n').filter((line) => line.trim()).pop() ?? '');
+            if (headings.some((heading) => squeezed(heading) === last)
+                || (last.length > 20 && intros.some((intro) => squeezed(intro).includes(last)))) {
+                faults.push(`page ${page} ends with ${JSON.stringify(last)}, cut off from what `
+                    + 'follows it');
+            }
+        }
+        return { faults, figure: `${pages} pages` };
+    } finally {
+        rmSync(folder, { recursive: true });
+    }
+}
+
+export const checks = [
+    { name: 'layout shift, wide', ...WIDE, run: layoutShift },
+    { name: 'layout shift, phone', ...PHONE, run: layoutShift },
+    { name: 'target size, wide', ...WIDE, run: targetSize },
+    { name: 'target size, phone', ...PHONE, run: targetSize },
+    { name: 'lit pair in forced colours', ...WIDE, forcedColors: true, run: forcedColoursLit },
+    { name: 'lit pair contrast, light', ...WIDE, colorScheme: 'light', run: litContrast },
+    { name: 'lit pair contrast, dark', ...WIDE, colorScheme: 'dark', run: litContrast },
+    { name: 'axe, light', ...WIDE, colorScheme: 'light', run: accessibility },
+    { name: 'axe, dark', ...WIDE, colorScheme: 'dark', run: accessibility },
+    { name: 'axe, phone, dark', ...PHONE, colorScheme: 'dark', run: accessibility },
+    { name: 'pairs on a phone', ...PHONE, run: phonePairs },
+    { name: 'wrapping on a phone', ...PHONE, run: phoneWrapping },
+    { name: 'print', ...WIDE, run: print },
+];
