@@ -146,19 +146,26 @@ expect_write_error() {
     fi
 }
 
-# Runs the command "$2"... with its last word, the program, replaced by
-# $1: another program for the same machine, under the same emulator.
+# instead WORDS... -- COMMAND...: runs COMMAND with its last word, the
+# program, replaced by WORDS: another program or command line for the same
+# machine, under the same emulator.
 instead() {
-    other=$1
+    words=0
+    while [ "$1" != -- ]; do
+        set -- "$@" "$1"
+        shift
+        words=$((words + 1))
+    done
     shift
-    count=$#
+    # "$@" is now COMMAND... WORDS...; the program is the last of COMMAND.
+    program_at=$(($# - words))
     i=0
     for arg; do
         i=$((i + 1))
         [ "$i" -gt 1 ] || set --
-        [ "$i" -eq "$count" ] || set -- "$@" "$arg"
+        [ "$i" -eq "$program_at" ] || set -- "$@" "$arg"
     done
-    "$@" "$other"
+    "$@"
 }
 
 # Runs the command under strace, which records in the file $1 the system
@@ -240,7 +247,7 @@ foreign-locale)
     # answers it for a program of this machine.
     german="LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de"
     if [ -n "${LOCALE_PROBE:-}" ]; then
-        point=$(export $german && instead "$LOCALE_PROBE" "$@" 2>/dev/null)
+        point=$(export $german && instead "$LOCALE_PROBE" -- "$@" 2>/dev/null)
     elif command -v locale >/dev/null 2>&1; then
         point=$(export $german && locale decimal_point 2>/dev/null)
     else
@@ -369,21 +376,12 @@ archive)
     *) fail "$name in $ARCHIVE is not static and stripped: $kind" ;;
     esac
 
-    # From here on "$@" is the emulator alone, if any: the command that
-    # runs the program from the archive is "$@" "$shipped".
-    count=$#
-    i=0
-    for arg; do
-        i=$((i + 1))
-        [ "$i" -gt 1 ] || set --
-        [ "$i" -eq "$count" ] || set -- "$@" "$arg"
-    done
     cd "$(dirname "$shipped")" || exit 1
 
-    "$@" "$shipped" >"$out" 2>"$err"
+    instead "$shipped" -- "$@" >"$out" 2>"$err"
     status=$?
     expect_success
-    "$@" "$shipped" >/dev/full 2>"$err"
+    instead "$shipped" -- "$@" >/dev/full 2>"$err"
     status=$?
     expect_write_error "No space left on device"
 
@@ -404,7 +402,7 @@ archive)
     fi
     cp "$work/expected" "$work/section-expected"
     [ -z "$(tail -c 1 "$work/expected")" ] || printf '\r\n' >>"$work/section-expected"
-    "$@" cmd /c run-all.cmd </dev/null >"$out" 2>"$err"
+    instead cmd /c run-all.cmd -- "$@" </dev/null >"$out" 2>"$err"
     awk -v heading="== $name$cr" -v cr="$cr" '
         inside && ($0 == cr || /^== /) { exit }
         inside { print }
