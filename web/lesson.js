@@ -37,7 +37,21 @@ function problem(text) {
     return element('p', 'problem', text);
 }
 
+// The file `url` that the page carries itself, as an ArrayBuffer, or
+// undefined. The one-file lesson carries each program's .wasm file in a
+// data block, a <script> element of a type that never runs, named by its
+// data-file and holding the file in base64.
+function carried(url) {
+    const block = [...document.querySelectorAll('script[data-file]')]
+        .find((node) => node.dataset.file === url);
+    return block && Uint8Array.from(atob(block.textContent.trim()), (c) => c.charCodeAt(0)).buffer;
+}
+
 async function load(url, as) {
+    const inPage = carried(url);
+    if (inPage !== undefined) {
+        return inPage;
+    }
     let response;
     try {
         response = await fetch(url);
@@ -66,6 +80,13 @@ async function runProgram(name) {
     try {
         return await run(module);
     } catch (error) {
+        // The programs as built never trap: a trap means that the file is
+        // not what was built, cut short for one, though it still compiled.
+        if (error instanceof WebAssembly.RuntimeError) {
+            throw new Error(`${name} stopped with an error (${error.message}): ${name}.wasm `
+                + 'may be damaged, since the program as built runs to its end. Load the page again, '
+                + 'or build or download it again.');
+        }
         throw new Error(`${name} stopped with an error: ${error.message}`);
     }
 }
@@ -104,6 +125,9 @@ function showOutput(pane, { stdout, stderr, status }) {
     }
     const lines = texts.map((text, n) => {
         const line = element('a', 'line', text);
+        // Named by its number as well: two lines of an output can be alike.
+        line.setAttribute('aria-label', text ? `output line ${n + 1}: ${text}`
+            : `output line ${n + 1}, empty`);
         listing.append(line);
         if (n < texts.length - 1 || ended) {
             listing.append('\n');
@@ -123,10 +147,47 @@ function showOutput(pane, { stdout, stderr, status }) {
     return lines;
 }
 
+// A link that the Tab key reaches in every browser. Safari, as it ships,
+// takes the Tab key to form fields only, and to a link only when it has a
+// tabindex.
+function tabStop(link, href) {
+    link.href = href;
+    link.tabIndex = 0;
+    return link;
+}
+
+// The pair of [statement, line] that each of the two belongs to.
+const pairs = new WeakMap();
+// The one pair lit up on the whole page, or none.
+let lit = [];
+
+// Lights up the pair that `node` belongs to, or none, in place of the pair
+// lit so far, in whichever program that is.
+function light(node) {
+    const pairOf = node instanceof Element ? pairs.get(node.closest('[data-pair]')) : undefined;
+    for (const other of lit) {
+        other.classList.remove('lit');
+    }
+    lit = pairOf ?? [];
+    for (const other of lit) {
+        other.classList.add('lit');
+    }
+}
+
+// One pair is lit at a time: the focus lights its pair when it moves, the
+// pointer the pair it is over, and when the pointer is over no pair, the
+// focus's pair is lit again.
+document.addEventListener('focusin', (event) => light(event.target));
+document.addEventListener('focusout', (event) => light(event.relatedTarget));
+document.addEventListener('pointerover', (event) => light(
+    event.target.closest?.('[data-pair]') ?? document.activeElement));
+document.documentElement.addEventListener('pointerleave', () => light(document.activeElement));
+
 // Pairs the nth statement with the nth line: pointing at or focusing either
 // one lights up both. Each is a link to the other, which a screen reader
-// names by its own text and describes by the other's; following it, with a
-// click, a tap or the Enter key, moves the focus to the other.
+// names by its own text (with its number: the build names each statement
+// by its line) and describes by the other's; following it, with a click, a
+// tap or the Enter key, moves the focus to the other.
 function pair(section, name, statements, lines) {
     if (statements.length !== lines.length) {
         section.querySelector('.output').append(problem(`${name}.cpp has `
@@ -140,9 +201,10 @@ function pair(section, name, statements, lines) {
         statement.id = `${name}-statement-${n + 1}`;
         line.id = `${name}-line-${n + 1}`;
         for (const [from, to] of [[statement, line], [line, statement]]) {
-            from.href = `#${to.id}`;
+            tabStop(from, `#${to.id}`);
             from.setAttribute('aria-describedby', to.id);
             from.dataset.pair = n;
+            pairs.set(from, [statement, line]);
         }
     });
     // Following one moves the focus to the other, which the browser brings
@@ -161,28 +223,8 @@ function pair(section, name, statements, lines) {
     // last, to the end of the page.
     const next = section.nextElementSibling?.querySelector('h2')
         ?? document.querySelector('footer');
-    const skip = element('a', 'skip', `Skip ${name}'s source and output`);
-    skip.href = `#${next.id}`;
+    const skip = tabStop(element('a', 'skip', `Skip ${name}'s source and output`), `#${next.id}`);
     section.querySelector('.panes').before(skip);
-
-    let lit = [];
-    // Lights up the pair that `target` belongs to, or none.
-    const light = (target) => {
-        const n = section.contains(target) ? target.closest('[data-pair]')?.dataset.pair : undefined;
-        for (const node of lit) {
-            node.classList.remove('lit');
-        }
-        lit = n === undefined ? [] : [statements[n], lines[n]];
-        for (const node of lit) {
-            node.classList.add('lit');
-        }
-    };
-    // The pointer wins over the focus while it is over a statement or line.
-    section.addEventListener('focusin', (event) => light(event.target));
-    section.addEventListener('focusout', (event) => light(event.relatedTarget));
-    section.addEventListener('pointerover', (event) => light(
-        event.target.closest('[data-pair]') ?? document.activeElement));
-    section.addEventListener('pointerleave', () => light(document.activeElement));
 }
 
 // The source pane and the output pane, which the build put in the page;

@@ -25,6 +25,7 @@ function listing(source) {
     let ends = false; // whether the line being built ends an output statement
     let statements = 0;
     let lineEnd = false;
+    let lineNumber = 1; // the source line that the next piece begins on
     const endLine = () => {
         if (line === '') {
             return;
@@ -40,13 +41,19 @@ function listing(source) {
     for (const { kind, text } of splitSource(source)) {
         if (kind === 'statement') {
             // A statement stays in one element, even one that spans lines.
-            line += `<a class="statement">${escaped(text)}</a>`;
+            // It is named by its line number and its text, since several
+            // statements of a program can read alike.
+            const name = `line ${lineNumber}: ${text.replace(/\s+/g, ' ')}`;
+            line += `<a class="statement" aria-label="${escaped(name).replace(/"/g, '&quot;')}">`
+                + `${escaped(text)}</a>`;
+            lineNumber += text.split('\n').length - 1;
             ends = true;
             statements += 1;
             lineEnd = /(?:"\\n"|'\\n'|std::endl)\s*;$/.test(text);
             continue;
         }
         const [open, close] = kind === 'comment' ? ['<span class="comment">', '</span>'] : ['', ''];
+        lineNumber += text.split('\n').length - 1;
         text.split(/(?<=\n)/).forEach((part) => {
             line += `${open}${escaped(part)}${close}`;
             if (part.endsWith('\n')) {
@@ -66,7 +73,7 @@ function panes(name, file) {
     const room = Array(statements).fill('\u00a0').join('\n');
     return `<div class="panes">
 <div class="pane source">
-<h3>Source: <a href="${name}.cpp">${name}.cpp</a></h3>
+<h3>Source: <a href="${name}.cpp" tabindex="0">${name}.cpp</a></h3>
 <pre class="listing"><code>${html}</code></pre>
 </div>
 <div class="pane output${lineEnd ? '' : ' unended'}">

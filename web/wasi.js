@@ -83,8 +83,11 @@ export async function run(module) {
         environ_get() {
             return ESUCCESS;
         },
+        // The status arrives as a signed 32-bit number; a shell sees its
+        // low 8 bits, 0 to 255, as POSIX's exit passes them on: exit(-1)
+        // is 255.
         proc_exit(status) {
-            throw new Exit(status);
+            throw new Exit(status & 0xff);
         },
     };
 
