@@ -1,0 +1,148 @@
+// Makes the one-file lesson: the lesson page with everything it needs in
+// the one HTML file, so that it runs when opened straight from disk, where
+// browsers load no other file into a page.
+//
+//   node lesson-file.mjs OUT PAGE WEB NAME=FILE...
+//
+// PAGE is the page as built (index.html, with the sources listed in it by
+// page.mjs), WEB the folder of the files that it links; each NAME=FILE is
+// a program's .wasm file, which the page loads by NAME, carried in the
+// page in base64. The page's style sheet goes into a <style> element, its
+// icon into a data: URL, and its JavaScript modules, joined in the order
+// of their imports, into one inline module script. The Content-Security-Policy stays as strict as
+// the site's: the page's one script and one style sheet are allowed by
+// their SHA-256 hashes, and nothing is loaded. The same files make the
+// same bytes, in any folder.
+
+import { createHash } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [out, page, web, ...carriedFiles] = process.argv.slice(2);
+
+function fail(message) {
+    console.error(`lesson-file.mjs: ${message}`);
+    process.exit(1);
+}
+
+if (!out || !page || !web) {
+    fail('usage: node lesson-file.mjs OUT PAGE WEB NAME=FILE...');
+}
+
+const read = (name) => readFileSync(join(web, name), 'utf8');
+
+// Replaces the one match of `pattern` in `text`, and fails when there is
+// none: a change to index.html that this script does not know of stops the
+// build rather than making a page that does not run.
+function replaceOnce(text, pattern, by, what) {
+    const matches = text.match(new RegExp(pattern, 'g'));
+    if (matches?.length !== 1) {
+        fail(`index.html has ${matches?.length ?? 0} matches for ${what}, not one`);
+    }
+    return text.replace(pattern, () => by);
+}
+
+// The modules from `entry` on, each after those it imports. A module other
+// than the entry becomes a function's body that returns its exports; an
+// import becomes a constant taken from what that function returned.
+function joinModules(entry) {
+    const done = new Map(); // file name -> the name of its exports' object
+    const parts = [];
+    const visit = (file, isEntry) => {
+        if (done.has(file)) {
+            return done.get(file);
+        }
+        let text = read(file);
+        const imports = [];
+        text = text.replace(/^import \{([^}]*)\} from '\.\/([\w.-]+\.js)';\n/gm, (line, names, from) => {
+            imports.push([names, from]);
+            return '';
+        });
+        if (/^\s*import\b/m.test(text)) {
+            fail(`${file} has an import other than "import { ... } from './file.js';"`);
+        }
+        const exported = [];
+        text = text.replace(/^export (?=(?:async )?function\*? (\w+)|(?:const|let|class) (\w+))/gm,
+            (word, fn, other) => {
+                exported.push(fn ?? other);
+                return '';
+            });
+        if (/^\s*export\b/m.test(text)) {
+            fail(`${file} has an export other than "export function/const/let/class"`);
+        }
+        const header = imports.map(([names, from]) => {
+            const object = visit(from, false);
+            const bindings = names.split(',').map((name) => name.trim()).filter(Boolean)
+                .map((name) => name.replace(/^(\w+) as (\w+)$/, '$1: $2'));
+            return `const { ${bindings.join(', ')} } = ${object};\n`;
+        }).join('');
+        const object = `module_${file.replace(/\W/g, '_')}`;
+        done.set(file, object);
+        if (isEntry) {
+            parts.push(`// ${file}\n${header}${text}`);
+        } else {
+            parts.push(`// ${file}\nconst ${object} = (() => {\n${header}${text}`
+                + `return { ${exported.join(', ')} };\n})();\n`);
+        }
+        return object;
+    };
+    visit(entry, true);
+    return parts.join('\n');
+}
+
+// A raw text element's content cannot hold its own end tag, nor "<!--",
+// which changes how the parser reads what follows; and the parser turns
+// a carriage return into a line feed and drops a NUL, so the text would
+// not be the file's.
+function rawText(tag, text, what) {
+    if (new RegExp(`</${tag}|<!--|[\r\0]`, 'i').test(text)) {
+        fail(`${what} holds "</${tag}", "<!--", a carriage return or a NUL, `
+            + `which a <${tag}> element cannot carry as they are`);
+    }
+    return text;
+}
+
+const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+let html = readFileSync(page, 'utf8');
+const script = rawText('script', joinModules('lesson.js'), 'the joined scripts');
+const style = rawText('style', read('lesson.css'), 'lesson.css');
+const icon = `data:image/svg+xml;base64,${readFileSync(join(web, 'icon.svg')).toString('base64')}`;
+
+// The carried files, in the order given, in lines of 76 characters.
+const blocks = carriedFiles.map((argument) => {
+    const at = argument.indexOf('=');
+    if (at < 1) {
+        fail(`${argument} is not NAME=FILE`);
+    }
+    const base64 = readFileSync(argument.slice(at + 1)).toString('base64').replace(/.{1,76}/g, '$&\n');
+    return `<script type="application/octet-stream" data-file="${argument.slice(0, at)}">\n`
+        + `${base64}</script>`;
+});
+
+const policy = ["default-src 'none'", `script-src ${hash(script)} 'wasm-unsafe-eval'`,
+    `style-src ${hash(style)}`, 'img-src data:', "object-src 'none'", "base-uri 'none'",
+    "form-action 'none'"].join('; ');
+html = replaceOnce(html, /<meta http-equiv="Content-Security-Policy" content="[^"]*">/,
+    `<meta http-equiv="Content-Security-Policy" content="${policy}">`, 'the policy');
+html = replaceOnce(html, /<link rel="icon" href="icon.svg" type="image\/svg\+xml">/,
+    `<link rel="icon" href="${icon}" type="image/svg+xml">`, 'the icon');
+html = replaceOnce(html, /<link rel="stylesheet" href="lesson.css">/,
+    `<style>${style}</style>`, 'the style sheet');
+html = replaceOnce(html, /<script type="module" src="lesson.js"><\/script>/,
+    `<script type="module">${script}</script>`, 'the script');
+// Opened from disk, this page runs: it did not start only where JavaScript
+// or WebAssembly is off.
+html = replaceOnce(html, /(<p class="problem" id="not-started">)[^]*?(<\/p>)/,
+    '<p class="problem" id="not-started">The page\'s script did not start, so the programs '
+    + 'have not run. The page needs JavaScript and WebAssembly: allow them for this '
+    + 'page, or open it in another browser.</p>', 'the note that the script did not start');
+// The sources are listed in the page, and there is no file beside it to
+// link to: each is named by its file name alone.
+html = html.replace(/<a href="(\w+\.cpp)" tabindex="0">\1<\/a>/g, '$1');
+if (/<a href="\w+\.cpp"/.test(html)) {
+    fail('index.html links a source in a way that this script does not know');
+}
+html = replaceOnce(html, /<\/body>/, `${blocks.join('\n')}\n</body>`, '</body>');
+
+writeFileSync(out, html);
