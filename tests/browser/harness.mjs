@@ -138,7 +138,8 @@ function loadSelenium(folder) {
 // Media features that a check may ask for when it starts an engine:
 // { colorScheme: 'light' | 'dark', forcedColors: 'active' }. Chromium sets
 // them in each tab; Firefox takes them as preferences when it starts;
-// WebKit cannot set them.
+// WebKit takes the colour scheme from its GTK theme and has no forced
+// colours.
 function firefoxPrefs(media) {
     const prefs = {};
     if (media.colorScheme) {
@@ -284,7 +285,9 @@ class Puppeteer {
             value,
         }));
         if (features.length > 0) {
-            await page.emulateMediaFeatures(features);
+            // puppeteer knows too few features by name: CDP's own call.
+            const cdp = await page.createCDPSession();
+            await cdp.send('Emulation.setEmulatedMedia', { features });
         }
         return new PuppeteerTab(this.name, context, page);
     }
@@ -382,13 +385,15 @@ class PuppeteerTab extends Tab {
         await this.page.pdf({ path, printBackground: false });
     }
 
-    // Media emulation after the start: Chromium alone has it.
+    // Media emulation after the start, Chromium's alone: `type` 'print' or
+    // 'screen' (or undefined for none), and `features` as CDP has them,
+    // [{ name: 'forced-colors', value: 'active' }] for one.
     async emulateMedia(type, features = []) {
         if (this.engine !== 'chromium') {
             throw new Unsupported(`${this.engine} sets media features only when it starts`);
         }
-        await this.page.emulateMediaType(type ?? null);
-        await this.page.emulateMediaFeatures(features);
+        const cdp = await this.page.createCDPSession();
+        await cdp.send('Emulation.setEmulatedMedia', { media: type ?? '', features });
     }
 
     async accessibleNames(selector) {
@@ -487,12 +492,12 @@ async function waitForDriver(child, server) {
 // own, and the tests must not run two WebKit engines at once.
 class WebKit {
     static async start(selenium, paths, media) {
-        if (Object.keys(media).length > 0) {
-            throw new Unsupported('WebKit cannot emulate media features');
+        if (media.forcedColors) {
+            throw new Unsupported('WebKit has no forced colours');
         }
         const engine = new WebKit(selenium);
         try {
-            await engine.launch(paths);
+            await engine.launch(paths, media);
         } catch (error) {
             await engine.close();
             throw error;
@@ -515,7 +520,7 @@ class WebKit {
         return child;
     }
 
-    async launch(paths) {
+    async launch(paths, media) {
         // Xvfb picks a free display and writes its number to fd 3.
         const xvfb = this.spawn(paths.XVFB,
             ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
@@ -523,6 +528,10 @@ class WebKit {
         const display = `:${(await lineFrom(xvfb, 3, 'Xvfb')).trim()}`;
         // No accessibility bus: there is no desktop session to have one.
         const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1' };
+        // WebKitGTK takes prefers-color-scheme from the GTK theme.
+        if (media.colorScheme) {
+            env.GTK_THEME = media.colorScheme === 'dark' ? 'Adwaita:dark' : 'Adwaita';
+        }
         const openbox = this.spawn(paths.OPENBOX, ['--startup', 'echo openbox started'],
             env, ['ignore', 'pipe', 'ignore']);
         await lineFrom(openbox, 1, 'openbox', (line) => line === 'openbox started');
