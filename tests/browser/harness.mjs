@@ -204,9 +204,10 @@ export async function open(page, url) {
 }
 
 // In-page code: a function, run in the page as its source text with the
-// arguments given (which must be JSON), and what it returns, or resolves
-// to, handed back.
-const callText = (fn) => `return (${fn}).apply(null, arguments);`;
+// arguments given (which must be JSON), or a string, an expression; what
+// it returns, or resolves to, is handed back.
+const callText = (fn) => (typeof fn === 'string' ? `return (${fn});`
+    : `return (${fn}).apply(null, arguments);`);
 
 const until = (ms) => new Promise((done) => setTimeout(done, ms));
 

@@ -36,6 +36,15 @@ function fail(message) {
     failed = true;
 }
 
+// What the check is doing, told when it takes too long: a browser that
+// stops answering leaves a call waiting for ever.
+let doing = 'starting the engine';
+const STUCK_AFTER_S = 90;
+setTimeout(() => {
+    console.log(`FAIL: ${engineName}: no end after ${STUCK_AFTER_S} s, while ${doing}`);
+    process.exit(1);
+}, STUCK_AFTER_S * 1000).unref();
+
 // Runs `step`; when the engine cannot take it, says so and goes on.
 async function where(what, step) {
     try {
@@ -151,6 +160,7 @@ const lit = (tab) => tab.evaluate(() => [...document.querySelectorAll('.lit')]
 // lit on the whole page.
 async function expectSteps(tab, steps) {
     for (const [what, action, id, pair] of steps) {
+        doing = `checking the light after ${what}`;
         await action();
         const focused = await tab.evaluate(() => document.activeElement.id);
         const [program, n] = pair.split(' ');
@@ -358,6 +368,7 @@ const checks = {
         ];
         const tab = await engine.newTab();
         for (const [what, files, program, right] of cases) {
+            doing = `opening the page ${what}`;
             const broken = scratch();
             cpSync(site, broken, { recursive: true });
             for (const [name, bytes] of Object.entries(files)) {
@@ -382,6 +393,7 @@ const checks = {
             rmSync(broken, { recursive: true });
         }
 
+        doing = 'opening the page from disk';
         // Engines differ: Chromium and WebKit do not load a module script
         // from a file: address, so the page's own notes say what to do;
         // Firefox loads it, and then the page says it in place of each
@@ -463,7 +475,9 @@ for (const module of ['puppeteer-core', 'selenium-webdriver']) {
 }
 const engine = await start(engineName, modules);
 try {
+    doing = `checking ${check}`;
     await checks[check](engine);
+    doing = 'closing the engine';
 } finally {
     await engine.close();
 }
