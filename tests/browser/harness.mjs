@@ -53,7 +53,13 @@ export function serve(root) {
         server.listen(0, '127.0.0.1', () => resolve({
             origin: `http://127.0.0.1:${server.address().port}`,
             failed,
-            close: () => new Promise((done) => server.close(done)),
+            // The browser may hold a connection open, one that it opened
+            // ahead of a request that never came for one: closed here, it
+            // does not keep the server waiting for it.
+            close: () => new Promise((done) => {
+                server.close(done);
+                server.closeAllConnections();
+            }),
         }));
     });
 }

@@ -379,7 +379,10 @@ const checks = {
                 }
             }
             const server = await serve(broken);
-            await tab.open(`${server.origin}/`);
+            await tab.goto(`${server.origin}/`);
+            doing = `waiting for the outputs ${what}`;
+            await tab.waitFor(() => document.body.dataset.state === 'done');
+            doing = `reading the page ${what}`;
             const shownThen = program && await shown(tab, program);
             if (!await right(shownThen, tab)) {
                 fail(`${what}, the page shows ${JSON.stringify(shownThen ?? 'script that ran')}`);
@@ -389,6 +392,7 @@ const checks = {
                 expectOutput(`${other} (${what})`, otherShown, expected(other));
                 expectPaired(`${other} (${what})`, otherShown);
             }
+            doing = `closing the server of the page ${what}`;
             await server.close();
             rmSync(broken, { recursive: true });
         }
