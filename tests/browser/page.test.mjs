@@ -197,11 +197,19 @@ async function expectNames(tab) {
     }
 }
 
-// Each program's skip link, followed, sends the Tab key past the program:
-// to the first link after it, or out of it when there is none.
+// From each program's skip link, the Tab key goes on to the link to its
+// source; the skip link, followed, sends the Tab key past the program: to
+// the first link after it, or out of it when there is none.
 async function expectSkips(tab) {
     for (const program of programs) {
         const section = `[data-program="${program}"]`;
+        await tab.focus(`${section} .skip`);
+        await tab.press('Tab');
+        const next = await tab.evaluate(() => document.activeElement.textContent);
+        if (next !== `${program}.cpp`) {
+            fail(`the Tab key goes from ${program}'s skip link to ${JSON.stringify(next)}, `
+                + `not to the link to ${program}.cpp`);
+        }
         await tab.focus(`${section} .skip`);
         await tab.press('Enter');
         await tab.press('Tab');
