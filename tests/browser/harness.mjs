@@ -210,10 +210,10 @@ export async function open(page, url) {
 }
 
 // In-page code: a function, run in the page as its source text with the
-// arguments given (which must be JSON), or a string, an expression; what
-// it returns, or resolves to, is handed back.
-const callText = (fn) => (typeof fn === 'string' ? `return (${fn});`
-    : `return (${fn}).apply(null, arguments);`);
+// arguments given (which must be JSON), and what it returns, or resolves
+// to, handed back; or a string, a script run as it is (a library put into
+// the page, say).
+const callText = (fn) => (typeof fn === 'string' ? fn : `return (${fn}).apply(null, arguments);`);
 
 const until = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -388,8 +388,10 @@ class PuppeteerTab extends Tab {
         }
     }
 
-    async pdf(path) {
-        await this.page.pdf({ path, printBackground: false });
+    // The page printed to PDF, into the file `path`, with puppeteer's
+    // `options` (format, margin).
+    async pdf(path, options = {}) {
+        await this.page.pdf({ path, printBackground: false, ...options });
     }
 
     // Media emulation after the start, Chromium's alone: `type` 'print' or
@@ -595,9 +597,9 @@ class WebKitTab extends Tab {
         await this.driver.get(url);
     }
 
-    async evaluate(fn, ...args) {
-        const value = await this.driver.executeScript(callText(fn), ...args);
-        return value === null ? undefined : value;
+    // WebDriver hands undefined back as null.
+    evaluate(fn, ...args) {
+        return this.driver.executeScript(callText(fn), ...args);
     }
 
     // WebDriver shows no console and no requests: the faults are the
@@ -652,6 +654,10 @@ class WebKitTab extends Tab {
             () => [window.outerWidth - window.innerWidth, window.outerHeight - window.innerHeight]);
         await this.driver.manage().window().setRect(
             { width: width + outerWidth, height: height + outerHeight });
+        const inner = await this.evaluate(() => window.innerWidth);
+        if (inner !== width) {
+            throw new Unsupported(`MiniBrowser's window cannot be ${width} pixels wide (it is ${inner})`);
+        }
     }
 
     async screenshot(path, { selector } = {}) {
