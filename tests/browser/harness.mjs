@@ -458,14 +458,18 @@ function freePort() {
 }
 
 // Resolves to the first line that `child` writes to `stream` (stdout, or
-// the pipe numbered so) that passes `test`; rejects when it ends first.
+// the pipe numbered so) that passes `test`; rejects when it ends first, or
+// has written no such line in 15 s.
 function lineFrom(child, stream, what, test = () => true) {
     return new Promise((done, failed) => {
+        const timer = setTimeout(() => failed(new Error(`${what} did not start within 15 s`)), 15000);
+        timer.unref();
         let text = '';
         child.stdio[stream].on('data', (data) => {
             text += data;
             const line = text.split('\n').slice(0, -1).find(test);
             if (line !== undefined) {
+                clearTimeout(timer);
                 done(line);
             }
         });
