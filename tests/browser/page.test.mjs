@@ -406,28 +406,21 @@ const checks = {
         }
 
         doing = 'opening the page from disk';
-        // Engines differ: Chromium and WebKit do not load a module script
-        // from a file: address, so the page's own notes say what to do;
-        // Firefox loads it, and then the page says it in place of each
-        // output, since it cannot load the programs.
+        // No engine runs a module script from a file: address (Firefox as
+        // it ships, with security.fileuri.strict_origin_policy): the
+        // page's own notes say so and how to serve it.
         await tab.goto(pathToFileURL(join(site, 'index.html')).href);
         await tab.waitFor(() => document.readyState === 'complete');
-        const fromDisk = await tab.waitFor(() => document.body.dataset.state !== 'running' && {
+        const fromDisk = await tab.evaluate(() => ({
             state: document.body.dataset.state ?? null,
             note: document.getElementById('not-started')?.textContent ?? null,
             notRun: [...document.querySelectorAll('[data-program] .problem')]
                 .map((node) => node.textContent),
-            problems: [...document.querySelectorAll('[data-program] .output .problem')]
-                .map((node) => node.textContent),
-        });
-        const hint = 'python3 -m http.server --bind 127.0.0.1';
-        const notStarted = fromDisk.state === null && fromDisk.note?.includes(hint)
-            && fromDisk.notRun.length === programs.length
-            && fromDisk.notRun.every((text) => text.startsWith('Not run'));
-        const notLoaded = fromDisk.state === 'done' && fromDisk.problems.length === programs.length
-            && fromDisk.problems.every((text) => text.includes('could not be loaded')
-                && text.includes(hint));
-        if (!notStarted && !notLoaded) {
+        }));
+        if (fromDisk.state !== null
+            || !fromDisk.note?.includes('python3 -m http.server --bind 127.0.0.1')
+            || fromDisk.notRun.length !== programs.length
+            || !fromDisk.notRun.every((text) => text.startsWith('Not run'))) {
             fail(`opened from disk, the page shows ${JSON.stringify(fromDisk)}`);
         }
         await tab.close();
