@@ -97,9 +97,9 @@ function findProgram(...names) {
 // The programs that each engine needs, each found by a variable of the
 // environment when it is set (and then only there) or by its usual names.
 const NEEDS = {
-    chromium: [['CHROMIUM', 'Chromium',
+    chromium: [['CHROMIUM', 'Chromium (Debian package chromium)',
         ['chromium', 'chromium-browser', 'google-chrome-stable', 'google-chrome']]],
-    firefox: [['FIREFOX', 'Firefox', ['firefox-esr', 'firefox']]],
+    firefox: [['FIREFOX', 'Firefox (Debian package firefox-esr)', ['firefox-esr', 'firefox']]],
     webkit: [
         ['WEBKIT_WEBDRIVER', 'WebKitWebDriver (Debian package webkit2gtk-driver)', ['WebKitWebDriver']],
         ['MINIBROWSER', 'MiniBrowser (Debian package webkit2gtk-driver)',
