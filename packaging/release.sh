@@ -3,6 +3,7 @@
 #
 #   operator-demos-VERSION-linux-ARCH.tar.gz   for the machine and each Linux target
 #   operator-demos-VERSION-windows-x86_64.zip
+#   operator-demos-VERSION-lesson.html         the lesson page in one file
 #   operator-demos-VERSION.tar.gz              the source archive
 #   operator-demos_VERSION-REVISION_amd64.deb  the Debian package
 #   SHA256SUMS                                 for sha256sum -c
@@ -214,11 +215,21 @@ run_tests() {
     exit 1
 }
 
-# Every binary archive: the machine's own, then each target's.
+# Every binary archive, the machine's own, then each target's, and the
+# one-file lesson from the web target.
 for preset in release $presets; do
-    [ "$preset" != web ] || continue
     build=$work/$preset
     echo "=== $preset"
+    if [ "$preset" = web ]; then
+        # The lesson page in one file, which runs opened from disk.
+        cmake --preset web -B "$build"
+        cmake --build "$build"
+        if [ "$tests" = yes ]; then
+            run_tests "$build"
+        fi
+        cp "$build/operator-demos-lesson.html" "$dist/operator-demos-$version-lesson.html"
+        continue
+    fi
     cmake --preset "$preset" -B "$build" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
