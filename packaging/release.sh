@@ -33,7 +33,10 @@
 # wherever and whenever: see "Reproducible files" below.
 
 set -eu
-cd "$(dirname "$0")/.."
+# The command runs itself again below, from the top of the clone, so it
+# needs its own path whatever folder it was started in.
+script=$(cd "$(dirname "$0")" && pwd -P)/$(basename "$0")
+cd "$(dirname "$script")/.."
 
 tests=yes
 case ${1:-} in
@@ -56,7 +59,7 @@ if [ "${DEMOS_RELEASE_ENVIRONMENT:-}" != cleared ]; then
         ${CMAKE_BUILD_PARALLEL_LEVEL+"CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL"} \
         ${CTEST_PARALLEL_LEVEL+"CTEST_PARALLEL_LEVEL=$CTEST_PARALLEL_LEVEL"} \
         ${TMPDIR+"TMPDIR=$TMPDIR"} \
-        sh "$0" "$@"
+        sh "$script" "$@"
 fi
 unset DEMOS_RELEASE_ENVIRONMENT
 # The folders' modes follow the umask, zip stores local times, and CPack
@@ -64,46 +67,68 @@ unset DEMOS_RELEASE_ENVIRONMENT
 umask 022
 export TZ=UTC LC_ALL=C.UTF-8
 
-refuse() {
-    echo "release.sh: no release:" >&2
-    printf '  %s\n' "$@" >&2
-    exit 1
-}
-
-# One run at a time in a clone: a second one would remove the folders
-# that the first is building in.
-mkdir -p build
-exec 9>build/release.lock
-flock -n 9 || refuse "another release is being made in this clone; wait for it to end."
-
 problems=""
 problem() {
     problems="$problems$*
 "
 }
+refuse() {
+    echo "release.sh: no release:" >&2
+    printf '%s' "$problems" | sed 's/^/  /' >&2
+    exit 1
+}
+has() {
+    case $1 in
+    /*) for file in $1; do [ -e "$file" ] && return 0; done; return 1 ;;
+    *) command -v "$1" >/dev/null 2>&1 ;;
+    esac
+}
 
 # From the top of a git clone alone: the release is made from its commit.
 top=$(pwd -P)
-if [ ! -e .git ] || [ "$(git rev-parse --show-toplevel 2>/dev/null || true)" != "$top" ]; then
-    refuse "$top is not the top of a git clone." \
+if ! has git; then
+    problem "git is needed and missing (Debian package git): a release is made from a commit."
+    refuse
+fi
+if [ ! -e .git ]; then
+    problem "$top is not the top of a git clone." \
         "A release is made from a commit of a clone of the project, with git. An" \
         "unpacked source archive builds and tests (cmake --workflow --preset test)," \
         "but cannot make a release."
+    refuse
+fi
+if ! toplevel=$(git rev-parse --show-toplevel 2>&1); then
+    problem "git cannot read the clone in $top:" "$toplevel"
+    refuse
+fi
+if [ "$toplevel" != "$top" ]; then
+    problem "$top is not the top of a git clone, but a folder in $toplevel."
+    refuse
 fi
 
 # Every file of the commit as committed: a change not committed would go
-# into the binary archives but not into the source archive.
-changed=$(git status --porcelain --untracked-files=no 2>&1) || refuse "git status failed: $changed"
+# into the binary archives but not into the source archive. Files that git
+# is told not to look at (assume-unchanged, skip-worktree) could hide one.
+if ! changed=$(git status --porcelain --untracked-files=no 2>&1); then
+    problem "git status failed:" "$changed"
+    refuse
+fi
 if [ -n "$changed" ]; then
     problem "These files have changes that are not committed; commit or undo them:"
     problem "$(echo "$changed" | sed 's/^.../    /')"
+fi
+hidden=$(git ls-files -v | sed -n 's/^\([a-zS]\) /\1 /p' | cut -c 3-)
+if [ -n "$hidden" ]; then
+    problem "git is told not to look for changes in these files (git update-index" \
+        "--no-assume-unchanged --no-skip-worktree FILE undoes it):"
+    problem "$(echo "$hidden" | sed 's/^/    /')"
 fi
 
 # The tools of every build and test, from cmake/targets.txt and the list
 # below, each as WHAT:PACKAGE (see cmake/targets.txt). What is missing is
 # named all at once, with one apt-get line for it.
 needs="cmake:cmake make:make g++:g++ dpkg-parsechangelog:dpkg-dev dpkg-buildflags:dpkg-dev
-dpkg-shlibdeps:dpkg-dev file:file git:git gzip:gzip tar:tar zip:zip unzip:unzip
+dpkg-shlibdeps:dpkg-dev file:file gzip:gzip tar:tar zip:zip unzip:unzip
 sha256sum:coreutils strace:strace groff:groff-base"
 presets=""
 while read -r preset target_needs; do
@@ -111,28 +136,25 @@ while read -r preset target_needs; do
     presets="$presets $preset"
     needs="$needs $target_needs"
 done <cmake/targets.txt
-has() {
-    case $1 in
-    /*) for file in $1; do [ -e "$file" ] && return 0; done; return 1 ;;
-    *) command -v "$1" >/dev/null 2>&1 ;;
-    esac
-}
 missing=""
 packages=""
 for need in $needs; do
     what=${need%:*}
     package=${need##*:}
     if ! has "$what"; then
-        missing="$missing    $what (Debian package $package)
-"
+        line="    $what (Debian package $package)"
+        case $missing in *"$line"*) ;; *) missing="$missing$line
+" ;; esac
         case " $packages " in *" $package "*) ;; *) packages="$packages $package" ;; esac
     fi
 done
 # The tests run the programs in a German locale and on a full device.
 if [ -n "$(LC_ALL=de_DE.UTF-8 locale 2>&1 >/dev/null)" ]; then
-    missing="$missing    the locale de_DE.UTF-8 (Debian package locales; enable it in /etc/locale.gen, then run locale-gen)
+    missing="$missing    the locale de_DE.UTF-8: enable it in /etc/locale.gen, then run locale-gen (Debian package locales)
 "
-    case " $packages " in *" locales "*) ;; *) packages="$packages locales" ;; esac
+    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'ok installed'; then
+        packages="$packages locales"
+    fi
 fi
 if [ ! -w /dev/full ]; then
     missing="$missing    a writable /dev/full, which the tests write to
@@ -144,16 +166,33 @@ if [ -n "$missing" ]; then
     [ -z "$packages" ] || problem "Install them with: sudo apt-get install$packages"
 fi
 
+# What the command takes from the environment must be usable.
+if [ -n "${TMPDIR+set}" ] && { [ ! -d "$TMPDIR" ] || [ ! -w "$TMPDIR" ]; }; then
+    problem "TMPDIR ($TMPDIR) is not a folder that this user can write in."
+fi
+for jobs in CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; do
+    eval "value=\${$jobs-1}"
+    case $value in
+    '' | *[!0-9]* | 0) problem "$jobs must be a whole number of jobs, not '$value'." ;;
+    esac
+done
+
 # One version: the project's, in CMakeLists.txt, and the newest CHANGELOG
 # entry's, less its Debian revision, name the same release.
 project_version=$(sed -n '/^project(/,/)/s/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt)
+changelog_read=no
 if has dpkg-parsechangelog; then
-    changelog_version=$(dpkg-parsechangelog -l CHANGELOG -S Version 2>&1) ||
-        problem "CHANGELOG cannot be read: $changelog_version"
-    version=${changelog_version%-*}
-    if [ "$version" != "$project_version" ]; then
-        problem "CMakeLists.txt names version '$project_version' and the newest CHANGELOG entry" \
-            "'$changelog_version': give both the same version before a release."
+    if complaint=$(dpkg-parsechangelog -l CHANGELOG -S Version 2>&1 >/dev/null) && [ -z "$complaint" ]; then
+        changelog_read=yes
+        changelog_version=$(dpkg-parsechangelog -l CHANGELOG -S Version)
+        version=${changelog_version%-*}
+        if [ "$version" != "$project_version" ]; then
+            problem "CMakeLists.txt names version '$project_version' and the newest CHANGELOG entry" \
+                "'$changelog_version': give both the same version before a release."
+        fi
+    else
+        problem "CHANGELOG cannot be read:"
+        problem "$(echo "$complaint" | sed 's/^/    /')"
     fi
 fi
 
@@ -161,31 +200,44 @@ fi
 # where the builder sets none, the date of the newest CHANGELOG entry, as
 # Debian's own tools do. It is a whole number of seconds since 1970, from
 # 1980 on (a zip cannot hold an earlier time), and not a time to come.
-if [ -z "${SOURCE_DATE_EPOCH+set}" ] && has dpkg-parsechangelog; then
+epoch_from=SOURCE_DATE_EPOCH
+if [ -z "${SOURCE_DATE_EPOCH+set}" ] && [ "$changelog_read" = yes ]; then
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l CHANGELOG -S Timestamp)
+    epoch_from=CHANGELOG
 fi
-case ${SOURCE_DATE_EPOCH-} in
-'' | *[!0-9]* | ?????????????*)
-    problem "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970, not '${SOURCE_DATE_EPOCH-}'."
-    ;;
-*)
-    if [ "$SOURCE_DATE_EPOCH" -lt 315532800 ]; then
-        problem "SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH) lies before 1980, which a zip cannot hold."
-    elif [ "$SOURCE_DATE_EPOCH" -gt "$(date +%s)" ]; then
-        problem "SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH) lies in the future;" \
-            "is the newest CHANGELOG entry dated later than now?"
-    fi
-    ;;
-esac
+if [ -n "${SOURCE_DATE_EPOCH+set}" ]; then
+    case $SOURCE_DATE_EPOCH in
+    '' | *[!0-9]*)
+        problem "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970, not '$SOURCE_DATE_EPOCH'."
+        ;;
+    *)
+        # Leading zeros would be read as octal by some tools.
+        SOURCE_DATE_EPOCH=$(echo "$SOURCE_DATE_EPOCH" | sed 's/^0*\(.\)/\1/')
+        # The length first: the shell cannot compare numbers beyond 64 bits.
+        if [ "${#SOURCE_DATE_EPOCH}" -gt 12 ] || [ "$SOURCE_DATE_EPOCH" -gt "$(date +%s)" ]; then
+            if [ "$epoch_from" = CHANGELOG ]; then
+                problem "The newest CHANGELOG entry is dated later than now."
+            else
+                problem "SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH) lies in the future."
+            fi
+        elif [ "$SOURCE_DATE_EPOCH" -lt 315532800 ]; then
+            problem "SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH) lies before 1980, which a zip cannot hold."
+        fi
+        ;;
+    esac
+fi
 
-if [ -n "$problems" ]; then
-    echo "release.sh: no release:" >&2
-    printf '%s' "$problems" | sed 's/^/  /' >&2
-    exit 1
-fi
-# Leading zeros would be read as octal by some tools.
-SOURCE_DATE_EPOCH=$((1$SOURCE_DATE_EPOCH - 1$(echo "$SOURCE_DATE_EPOCH" | tr 0-9 0)))
+[ -z "$problems" ] || refuse
 export SOURCE_DATE_EPOCH
+
+# One run at a time in a clone: a second one would remove the folders
+# that the first is building in.
+mkdir -p build
+exec 9>build/release.lock
+if ! flock -n 9; then
+    problem "another release is being made in this clone; wait for it to end."
+    refuse
+fi
 
 work=build/dist-build
 # The files go to build/dist/ only once all of them are made.

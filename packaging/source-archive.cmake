@@ -31,8 +31,13 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # Script mode: make the archive, or say plainly why it cannot be made.
+# Its parts are joined as they are: a semicolon in one stays a semicolon.
 function(refuse)
-  string(JOIN "" why ${ARGN})
+  set(why "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    string(APPEND why "${ARGV${i}}")
+  endforeach()
   message(FATAL_ERROR "No source archive: ${why}")
 endfunction()
 
