@@ -59,12 +59,13 @@ License: Expat
 ")
 
 # Debian keeps the documentation files compressed, the copyright file
-# aside: the changes as changelog.Debian.gz and README.md as README.md.gz.
+# aside: the changes as changelog.Debian.gz and the guide to running the
+# programs as README.md.gz.
 if(NOT GZIP_EXECUTABLE)
   message(FATAL_ERROR "The Debian package needs gzip for its documentation and manual pages")
 endif()
 demos_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
-demos_gzip(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/debian/README.md.gz)
+demos_gzip(${PROJECT_BINARY_DIR}/guide/README.md ${PROJECT_BINARY_DIR}/debian/README.md.gz)
 add_custom_target(debian-docs ALL DEPENDS
   ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   ${PROJECT_BINARY_DIR}/debian/README.md.gz)
