@@ -6,7 +6,8 @@
 // "npm ci" in, NATIVE the folder of the native release programs.
 
 import { spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { findChromium, launch, loadPuppeteer, open, serve } from '../tests/browser/harness.mjs';
@@ -15,6 +16,7 @@ const [site, modules, native] = process.argv.slice(2);
 const programs = ['arithdemo', 'truthdemo', 'maskdemo'];
 const PAGE_LOADS = 5;
 const NATIVE_RUNS = 20;
+const EDITOR_RUNS = 5;
 const GOAL_BYTES = 250 * 1000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -29,10 +31,20 @@ for (const program of programs) {
     const raw = readFileSync(file).length;
     console.log(`${program}.wasm`.padEnd(16) + String(raw).padStart(10) + String(compressed(file)).padStart(9));
 }
-const files = readdirSync(site);
+// The page's first load; the editor's compiler, in compiler/, is loaded
+// only when Edit is pressed.
+const files = readdirSync(site).filter((name) => statSync(join(site, name)).isFile());
 const pageBytes = files.reduce((sum, name) => sum + compressed(join(site, name)), 0);
 console.log(`the whole page, ${files.length} files, gzip: ${pageBytes} bytes `
     + `(goal: under ${GOAL_BYTES})`);
+const compilerDir = join(site, 'compiler');
+const compilerFiles = existsSync(compilerDir)
+    ? readdirSync(compilerDir).filter((name) => statSync(join(compilerDir, name)).isFile()) : [];
+const compilerRaw = compilerFiles.reduce((sum, name) => sum + statSync(join(compilerDir, name)).size, 0);
+const compilerGzip = compilerFiles.reduce((sum, name) => sum + compressed(join(compilerDir, name)), 0);
+console.log(compilerFiles.length === 0 ? 'the editor\'s compiler: not in this site'
+    : `the editor's compiler, ${compilerFiles.length} files in compiler/: ${compilerRaw} bytes, `
+    + `gzip: ${compilerGzip} bytes (loaded only when Edit is pressed)`);
 
 // The native programs: the wall time of one run, from start to exit.
 const nativeTimes = programs.map((program) => median(Array.from({ length: NATIVE_RUNS }, () => {
@@ -42,15 +54,66 @@ const nativeTimes = programs.map((program) => median(Array.from({ length: NATIVE
 })));
 const nativeAll = nativeTimes.reduce((sum, time) => sum + time, 0);
 
+// Native clang++ -O0, compiling maskdemo.cpp as the editor does (C++17,
+// no exceptions, line tables) and running it: the time the editor is
+// measured against.
+const scratch = mkdtempSync(join(tmpdir(), 'page-bench-'));
+const nativeEdit = median(Array.from({ length: EDITOR_RUNS }, () => {
+    const start = process.hrtime.bigint();
+    const built = spawnSync('clang++', ['-std=c++17', '-fno-exceptions', '-O0', '-gline-tables-only',
+        join(site, 'maskdemo.cpp'), '-o', join(scratch, 'maskdemo')], { stdio: 'ignore' });
+    if (built.status !== 0) {
+        return undefined;
+    }
+    spawnSync(join(scratch, 'maskdemo'), { stdio: 'ignore' });
+    return Number(process.hrtime.bigint() - start) / 1e6;
+}));
+rmSync(scratch, { recursive: true, force: true });
+
 // The page: each load in a new browser context, so with nothing cached,
 // timed by the page's own mark of the moment that all outputs are shown,
 // which counts from the start of navigation.
 let pageTime;
+let editorTimes = {};
+
+// The editor in a new browser context: the time from Edit to the compiler
+// loaded (from this machine's own server, so mostly the compiling of its
+// modules), then from Run to the output shown, the first time and the
+// median of the later ones, with maskdemo's own source.
+async function timeEditor(browser, origin) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await open(page, `${origin}/`);
+    const state = () => page.$eval('[data-program="maskdemo"] .editor-status',
+        (node) => node.dataset.state);
+    const until = (wanted) => page.waitForFunction((want) => want.includes(document.querySelector(
+        '[data-program="maskdemo"] .editor-status').dataset.state), { timeout: 300000 }, wanted);
+    let start = performance.now();
+    await page.click('[data-program="maskdemo"] button[aria-label^="Edit "]');
+    await until(['ready', 'unavailable']);
+    const load = performance.now() - start;
+    const runs = [];
+    for (let run = 0; run <= EDITOR_RUNS; run++) {
+        if (run > 0) {
+            await page.click('[data-program="maskdemo"] button[aria-label^="Edit "]');
+        }
+        start = performance.now();
+        await page.click('[data-program="maskdemo"] button[aria-label^="Run "]');
+        await until(['done', 'failed', 'unavailable']);
+        runs.push(await state() === 'done' ? performance.now() - start : undefined);
+    }
+    await context.close();
+    return { load, first: runs[0], later: median(runs.slice(1)) };
+}
+
 const chromium = findChromium();
 if (chromium) {
     const server = await serve(site);
     const browser = await launch(loadPuppeteer(modules), chromium);
     const times = [];
+    if (compilerFiles.length > 0) {
+        editorTimes = await timeEditor(browser, server.origin);
+    }
     for (let load = 0; load < PAGE_LOADS; load++) {
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
@@ -72,3 +135,12 @@ console.log(`the page, navigation to all three outputs shown, median of ${PAGE_L
     + `loads, ms: ${ms(pageTime)}`);
 console.log(`ratio, the page to the three native programs: `
     + (pageTime === undefined ? '-' : (pageTime / nativeAll).toFixed(0)));
+console.log();
+console.log(`native clang++ -O0, compile and run of maskdemo.cpp, median of ${EDITOR_RUNS}, ms: `
+    + ms(nativeEdit));
+console.log(`the editor, Edit to the compiler loaded, ms: ${ms(editorTimes.load)}`);
+console.log(`the editor, Run to the output shown, maskdemo.cpp, ms: first ${ms(editorTimes.first)}, `
+    + `later (median of ${EDITOR_RUNS}) ${ms(editorTimes.later)}`);
+console.log('ratio, the editor\'s later runs to native clang++ -O0: '
+    + (editorTimes.later === undefined || nativeEdit === undefined ? '-'
+        : (editorTimes.later / nativeEdit).toFixed(1)));

@@ -7,9 +7,13 @@
 # file in bytes, raw and gzip-compressed, the whole page's compressed
 # bytes, and the time from the start of navigation to all three outputs
 # shown, in headless Chromium, beside the wall time of one start of each
-# native program, measured in the same run. It prints figures and judges
-# none of them; a time whose tool is missing (Chromium) shows as "-".
-# It needs what the web preset needs (see docs/web.md).
+# native program, measured in the same run. Then the editor's compiler:
+# its bytes, raw and compressed, the time from Edit to it loaded, and from
+# Run to the output shown, the first time and later, beside native
+# clang++ -O0 compiling and running the same source. It prints figures
+# and judges none of them; a time whose tool is missing (Chromium,
+# clang++) shows as "-". It needs what the web preset needs (see
+# docs/web.md).
 
 set -eu
 cd "$(dirname "$0")/.."

@@ -7,7 +7,7 @@
 // PAGE is the page as built (index.html, with the sources listed in it by
 // page.mjs), WEB the folder of the files that it links; each NAME=FILE is
 // a program's .wasm file, which the page loads by NAME, carried in the
-// page in base64. The page's style sheet goes into a <style> element, its
+// page in base64. The page's style sheets go into a <style> element, its
 // icon into a data: URL, and its JavaScript modules, joined in the order
 // of their imports, into one inline module script. The Content-Security-Policy stays as strict as
 // the site's: the page's one script and one style sheet are allowed by
@@ -106,7 +106,7 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').dige
 
 let html = readFileSync(page, 'utf8');
 const script = rawText('script', joinModules('lesson.js'), 'the joined scripts');
-const style = rawText('style', read('lesson.css'), 'lesson.css');
+const style = rawText('style', read('lesson.css') + read('editor.css'), 'the style sheets');
 const icon = `data:image/svg+xml;base64,${readFileSync(join(web, 'icon.svg')).toString('base64')}`;
 
 // The carried files, in the order given, in lines of 76 characters.
@@ -127,8 +127,8 @@ html = replaceOnce(html, /<meta http-equiv="Content-Security-Policy" content="[^
     `<meta http-equiv="Content-Security-Policy" content="${policy}">`, 'the policy');
 html = replaceOnce(html, /<link rel="icon" href="icon.svg" type="image\/svg\+xml">/,
     `<link rel="icon" href="${icon}" type="image/svg+xml">`, 'the icon');
-html = replaceOnce(html, /<link rel="stylesheet" href="lesson.css">/,
-    `<style>${style}</style>`, 'the style sheet');
+html = replaceOnce(html, /<link rel="stylesheet" href="lesson.css">\n<link rel="stylesheet" href="editor.css">/,
+    `<style>${style}</style>`, 'the style sheets');
 html = replaceOnce(html, /<script type="module" src="lesson.js"><\/script>/,
     `<script type="module">${script}</script>`, 'the script');
 // Opened from disk, this page runs: it did not start only where JavaScript

@@ -1,12 +1,17 @@
 // Runs each program of the page, compiled to WebAssembly, and shows what it
 // writes beside its source, which the build has listed in the page, each
-// output line paired with the output statement that wrote it. Every output
-// line of these programs comes from one output statement of main, in order,
-// so the nth line pairs with the nth statement; when the numbers differ,
-// the page says so and pairs none.
+// output line paired with the output statement, or statements, that wrote
+// it, as seen while the program runs (observe.js). A browser that cannot
+// tell gets the nth line paired with the nth statement, which holds for
+// the lesson's programs as written, and a note that says so; when the
+// numbers differ, the page says so and pairs none. editor.js lets the
+// learner change and run each program.
 //
 // Everything from the files is put into the page as text, never as HTML.
 
+import { addEditor, linkedSource } from './editor.js';
+import { listingElement } from './listing.js';
+import { Pieces, writerFinder, writers } from './observe.js';
 import { run } from './wasi.js';
 
 // Said when a file cannot be loaded into a page opened straight from disk,
@@ -65,6 +70,15 @@ async function load(url, as) {
     return response[as]();
 }
 
+// The line table that the site build put in the module, with the lines of
+// the source's statements (see site-program.mjs), or null when it has
+// none for `name`.cpp.
+function lineTable(module, name) {
+    const [section] = WebAssembly.Module.customSections(module, 'lines');
+    const table = section && JSON.parse(new TextDecoder().decode(section));
+    return table?.file === `${name}.cpp` ? table : null;
+}
+
 async function runProgram(name) {
     if (typeof WebAssembly !== 'object') {
         throw new Error('This browser has no WebAssembly, which the page needs to run '
@@ -77,8 +91,21 @@ async function runProgram(name) {
     } catch (error) {
         throw new Error(`${name}.wasm is not a program that this browser can run: ${error.message}`);
     }
+    // Which statement each write comes from, when the module has the line
+    // table of the source shown.
+    const table = lineTable(module, name);
+    const pieces = new Pieces();
+    const finder = table ? writerFinder(table.ranges) : () => undefined;
+    const onWrite = (fd, text) => {
+        if (fd === 1) {
+            pieces.add(text, finder());
+        }
+    };
     try {
-        return await run(module);
+        const result = await run(module, { name, onWrite });
+        const observed = table && !pieces.blind;
+        return { ...result, byWriter: observed ? writers(pieces.list, table.statements) : null,
+            blind: Boolean(table) && pieces.blind };
     } catch (error) {
         // The programs as built never trap: a trap means that the file is
         // not what was built, cut short for one, though it still compiled.
@@ -97,15 +124,31 @@ function sourceStatements(pane) {
     return [...pane.querySelectorAll('.statement')];
 }
 
+// Lists `source` in the pane (see listing.js), as the build lists the
+// lesson's sources; returns the statements' elements.
+function showSource(pane, source) {
+    const { pre, statements } = listingElement(source);
+    fill(pane, pre);
+    return statements;
+}
+
 // A phone shows each output line under the statement that wrote it, in the
 // room that the build left after the statement's line; a wider screen has
-// the output beside the source and shows none of these. When the lines do
-// not pair with the statements, the room goes.
-function showUnder(statements, lines) {
+// the output beside the source and shows none of these. `byWriter` gives
+// each line's statements, as pair takes it; a statement that wrote two
+// lines has both under it. When the lines do not pair with the
+// statements, the room goes.
+function showUnder(statements, lines, byWriter) {
+    const wrote = statements.map(() => []);
+    if (byWriter) {
+        lines.forEach((line, n) => byWriter[n]?.forEach((s) => wrote[s].push(line.textContent)));
+    } else if (statements.length === lines.length) {
+        lines.forEach((line, n) => wrote[n].push(line.textContent));
+    }
     statements.forEach((statement, n) => {
         const under = statement.closest('.code-line').nextElementSibling;
-        if (statements.length === lines.length) {
-            under.textContent = lines[n].textContent;
+        if (wrote[n].length > 0) {
+            under.textContent = wrote[n].join('\n');
         } else {
             under.hidden = true;
         }
@@ -116,7 +159,7 @@ function showUnder(statements, lines) {
 // after it, so that the text shown is the output as it is; returns the
 // lines' elements, links like the statements. A last line without a line
 // end has a note after it that says so, which is not part of the output.
-function showOutput(pane, { stdout, stderr, status }) {
+function showOutput(pane, { stdout, stderr, status, stopped }) {
     const listing = element('pre', 'listing');
     const texts = stdout.split('\n');
     const ended = texts[texts.length - 1] === '';
@@ -134,7 +177,7 @@ function showOutput(pane, { stdout, stderr, status }) {
         }
         return line;
     });
-    const notes = [element('p', 'status', `Exit status ${status}.`)];
+    const notes = [element('p', 'status', stopped ?? `Exit status ${status}.`)];
     if (!ended) {
         listing.append(element('span', 'no-line-end', 'no line end'));
         notes[0].append(' The last line has no line end after it: in a terminal, '
@@ -156,13 +199,14 @@ function tabStop(link, href) {
     return link;
 }
 
-// The pair of [statement, line] that each of the two belongs to.
+// What each statement and line lights up with it: itself and what it is
+// paired with.
 const pairs = new WeakMap();
 // The one pair lit up on the whole page, or none.
 let lit = [];
 
-// Lights up the pair that `node` belongs to, or none, in place of the pair
-// lit so far, in whichever program that is.
+// Lights up what `node` is paired with, and it, or nothing, in place of
+// what was lit so far, in whichever program that is.
 function light(node) {
     const pairOf = node instanceof Element ? pairs.get(node.closest('[data-pair]')) : undefined;
     for (const other of lit) {
@@ -183,39 +227,81 @@ document.addEventListener('pointerover', (event) => light(
     event.target.closest?.('[data-pair]') ?? document.activeElement));
 document.documentElement.addEventListener('pointerleave', () => light(document.activeElement));
 
-// Pairs the nth statement with the nth line: pointing at or focusing either
-// one lights up both. Each is a link to the other, which a screen reader
-// names by its own text (with its number: the build names each statement
-// by its line) and describes by the other's; following it, with a click, a
-// tap or the Enter key, moves the focus to the other.
-function pair(section, name, statements, lines) {
-    if (statements.length !== lines.length) {
-        section.querySelector('.output').append(problem(`${name}.cpp has `
+// Pairs each line with the statements that wrote it, given in `byWriter`
+// (for each line, the statements' numbers, from observe.js's writers), or
+// when that is null, the nth statement with the nth line, saying so when
+// `blind`, that is when the browser could not tell. Pointing at or
+// focusing a statement or a line lights it up with those it is paired
+// with, and only them on the whole page. Each is a link to the first of
+// them, which a screen reader names by its own text (with its number: the
+// build names each statement by its line) and describes by theirs;
+// following it, with a click, a tap or the Enter key, moves the focus
+// there. Returns a function that
+// takes the pairing away, for the section to be shown anew.
+function pair(section, name, statements, lines, { byWriter, blind }) {
+    const output = section.querySelector('.output');
+    const partners = new Map();
+    const join = (statement, line) => {
+        for (const [from, to] of [[statement, line], [line, statement]]) {
+            if (!partners.has(from)) {
+                partners.set(from, []);
+            }
+            partners.get(from).push(to);
+        }
+    };
+    if (byWriter) {
+        lines.forEach((line, n) => byWriter[n]?.forEach((s) => join(statements[s], line)));
+        const alone = lines.flatMap((line, n) => (partners.has(line) ? [] : [n + 1]));
+        if (alone.length > 0) {
+            const some = alone.length > 6
+                ? `${alone.slice(0, 5).join(', ')} and ${alone.length - 5} more` : alone.join(', ');
+            output.append(element('p', 'note', `Line${alone.length > 1 ? 's' : ''} `
+                + `${some} came from code that is not marked as an output `
+                + 'statement (the page marks the statements that begin with std::cout <<), '
+                + 'so they are not paired.'));
+        }
+    } else if (statements.length !== lines.length) {
+        output.append(problem(`${name}.cpp has `
             + `${statements.length} output statements, but the program wrote `
             + `${lines.length} lines: the page cannot tell which statement wrote `
             + 'which line, so it pairs none of them.'));
-        return;
+        return () => {};
+    } else {
+        statements.forEach((statement, n) => join(statement, lines[n]));
+    }
+    if (!byWriter && blind) {
+        output.append(element('p', 'note', 'This browser does not tell the page which '
+            + 'statement wrote which line, so the page pairs the first statement with the '
+            + 'first line, the second with the second, and so on, which holds for the '
+            + 'lesson\'s programs as they are written.'));
     }
     statements.forEach((statement, n) => {
-        const line = lines[n];
         statement.id = `${name}-statement-${n + 1}`;
-        line.id = `${name}-line-${n + 1}`;
-        for (const [from, to] of [[statement, line], [line, statement]]) {
-            tabStop(from, `#${to.id}`);
-            from.setAttribute('aria-describedby', to.id);
-            from.dataset.pair = n;
-            pairs.set(from, [statement, line]);
-        }
     });
+    lines.forEach((line, n) => {
+        line.id = `${name}-line-${n + 1}`;
+    });
+    for (const [from, to] of partners) {
+        tabStop(from, `#${to[0].id}`);
+        from.setAttribute('aria-describedby', to.map((node) => node.id).join(' '));
+        from.dataset.pair = '';
+        pairs.set(from, [from, ...to]);
+    }
+    const listeners = [];
+    const listen = (type, listener) => {
+        section.addEventListener(type, listener);
+        listeners.push([type, listener]);
+    };
     // Following one moves the focus to the other, which the browser brings
     // into sight if it is out of it; the browser's own way would scroll it
     // to the top of the window and add to the history. A click with a
     // modifier key, to open the link in a new tab for one, is the browser's.
-    section.addEventListener('click', (event) => {
+    listen('click', (event) => {
         const link = event.target.closest('a[data-pair]');
-        if (link && !(event.ctrlKey || event.metaKey || event.shiftKey || event.altKey)) {
+        if (link && partners.has(link)
+            && !(event.ctrlKey || event.metaKey || event.shiftKey || event.altKey)) {
             event.preventDefault();
-            (link.classList.contains('line') ? statements : lines)[link.dataset.pair].focus();
+            partners.get(link)[0].focus();
         }
     });
     // The pairs are two Tab stops a line; a link before them, shown when it
@@ -225,6 +311,20 @@ function pair(section, name, statements, lines) {
         ?? document.querySelector('footer');
     const skip = tabStop(element('a', 'skip', `Skip ${name}'s source and output`), `#${next.id}`);
     section.querySelector('.panes').before(skip);
+
+    return () => {
+        listeners.forEach(([type, listener]) => section.removeEventListener(type, listener));
+        for (const node of partners.keys()) {
+            node.removeAttribute('href');
+            node.removeAttribute('tabindex');
+            node.removeAttribute('aria-describedby');
+            delete node.dataset.pair;
+            node.classList.remove('lit');
+            pairs.delete(node);
+        }
+        skip.remove();
+        section.querySelectorAll('.output > .note').forEach((note) => note.remove());
+    };
 }
 
 // The source pane and the output pane, which the build put in the page;
@@ -245,21 +345,39 @@ async function show(section) {
     try {
         result = await runProgram(name);
     } catch (error) {
-        showUnder(statements, []);
+        showUnder(statements, [], null);
         fill(outputPane, problem(error.message));
-        return;
+        return null;
     }
     const lines = showOutput(outputPane, result);
-    pair(section, name, statements, lines);
-    showUnder(statements, lines);
+    const unpair = pair(section, name, statements, lines, result);
+    showUnder(statements, lines, result.byWriter);
+    return addEditor(section, { element, fill, problem, showSource, showOutput, pair, showUnder },
+        { output: result, unpair, loadSource: () => load(`${name}.cpp`, 'text') });
 }
 
 // The page's own note that this script did not start goes.
 document.getElementById('not-started').remove();
 document.body.dataset.state = 'running';
-await Promise.allSettled([...document.querySelectorAll('[data-program]')].map(
-    (section) => show(section).catch((error) => section.append(
-        problem(`The page failed: ${error.message}`)))));
+const sections = [...document.querySelectorAll('[data-program]')];
+const editors = await Promise.all(sections.map(
+    (section) => show(section).catch((error) => {
+        section.append(problem(`The page failed: ${error.message}`));
+        return null;
+    })));
+// A link with a changed source in it opens that program's editor.
+const linked = await linkedSource();
+if (linked) {
+    const at = sections.findIndex((section) => section.dataset.program === linked.program);
+    if (at >= 0 && editors[at] && linked.source !== null) {
+        editors[at].openFromLink(linked.source);
+        sections[at].scrollIntoView();
+    } else {
+        (sections[at] ?? sections[0]).prepend(problem('The link that opened this page '
+            + 'carries a changed program that the page cannot read: the link is damaged or '
+            + 'cut short.'));
+    }
+}
 // For anyone measuring the page: the moment that every output is shown.
 performance.mark('outputs-shown');
 document.body.dataset.state = 'done';

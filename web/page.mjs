@@ -1,8 +1,9 @@
 // Writes the lesson page, index.html, from its template: in place of each
-// "<!-- panes: NAME -->" the program's source pane, with the source listed
-// in it, and its output pane, with room held for as many lines as the
-// source has output statements. The page's script then puts the output in
-// room that is already there, and nothing on the page moves as it loads.
+// "<!-- panes: NAME -->" the editor's buttons, the program's source pane,
+// with the source listed in it, and its output pane, with room held for as
+// many lines as the source has output statements. The page's script then
+// puts the output in room that is already there, and nothing on the page
+// moves as it loads.
 //
 //   node page.mjs TEMPLATE PAGE NAME=SOURCE...
 //
@@ -13,55 +14,26 @@
 // shows there.
 
 import { readFileSync, writeFileSync } from 'node:fs';
-import { splitSource } from './statements.js';
+import { listingLines } from './listing.js';
 
 const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-// The listing's HTML, the number of output statements in it, and whether
-// the last of them, as far as its text tells, ends its line.
-function listing(source) {
-    let html = '';
-    let line = '';
-    let ends = false; // whether the line being built ends an output statement
-    let statements = 0;
-    let lineEnd = false;
-    let lineNumber = 1; // the source line that the next piece begins on
-    const endLine = () => {
-        if (line === '') {
-            return;
-        }
-        const indent = /^ */.exec(line.replace(/<[^>]*>/g, ''))[0].length;
-        html += `<span class="code-line" data-indent="${indent}">${line}</span>`;
-        if (ends) {
-            html += `<span class="under" data-indent="${indent}" aria-hidden="true"></span>`;
-        }
-        line = '';
-        ends = false;
-    };
-    for (const { kind, text } of splitSource(source)) {
-        if (kind === 'statement') {
-            // A statement stays in one element, even one that spans lines.
-            // It is named by its line number and its text, since several
-            // statements of a program can read alike.
-            const name = `line ${lineNumber}: ${text.replace(/\s+/g, ' ')}`;
-            line += `<a class="statement" aria-label="${escaped(name).replace(/"/g, '&quot;')}">`
-                + `${escaped(text)}</a>`;
-            lineNumber += text.split('\n').length - 1;
-            ends = true;
-            statements += 1;
-            lineEnd = /(?:"\\n"|'\\n'|std::endl)\s*;$/.test(text);
-            continue;
-        }
-        const [open, close] = kind === 'comment' ? ['<span class="comment">', '</span>'] : ['', ''];
-        lineNumber += text.split('\n').length - 1;
-        text.split(/(?<=\n)/).forEach((part) => {
-            line += `${open}${escaped(part)}${close}`;
-            if (part.endsWith('\n')) {
-                endLine();
-            }
-        });
+const pieceHtml = ({ kind, text, name }) => {
+    if (kind === 'statement') {
+        return `<a class="statement" aria-label="${escaped(name).replace(/"/g, '&quot;')}">`
+            + `${escaped(text)}</a>`;
     }
-    endLine();
+    return kind === 'comment' ? `<span class="comment">${escaped(text)}</span>` : escaped(text);
+};
+
+// The listing's HTML (see listing.js), the number of output statements in
+// it, and whether the last of them, as far as its text tells, ends its line.
+function listing(source) {
+    const { lines, statements, lineEnd } = listingLines(source);
+    const html = lines.map(({ pieces, indent, ends }) => {
+        const line = `<span class="code-line" data-indent="${indent}">${pieces.map(pieceHtml).join('')}</span>`;
+        return ends ? `${line}<span class="under" data-indent="${indent}" aria-hidden="true"></span>` : line;
+    }).join('');
     return { html, statements, lineEnd };
 }
 
@@ -71,7 +43,17 @@ function panes(name, file) {
     const { html, statements, lineEnd } = listing(readFileSync(file, 'utf8'));
     // Blank lines, as many as the output will have, for the room it takes.
     const room = Array(statements).fill('\u00a0').join('\n');
-    return `<div class="panes">
+    const cpp = `${name}.cpp`;
+    // The editor's buttons (editor.js), there from the start so that
+    // nothing moves when the script makes them work, and a status line
+    // for what it says.
+    const button = (text, label, hidden) => `<button type="button" data-action="${text.toLowerCase()}"`
+        + ` aria-label="${label}" disabled${hidden ? ' hidden' : ''}>${text}</button>`;
+    return `<div class="editor-bar">${button('Edit', `Edit ${cpp}`, false)}${button('Run', `Run ${cpp}`, true)}`
+        + `${button('Stop', `Stop ${name}`, true)}${button('Reset', `Reset ${cpp} to the lesson's`, true)}`
+        + `${button('Link', `Link to this version of ${cpp}`, true)}</div>
+<div class="editor-status" role="status"></div>
+<div class="panes">
 <div class="pane source">
 <h3>Source: <a href="${name}.cpp" tabindex="0">${name}.cpp</a></h3>
 <pre class="listing"><code>${html}</code></pre>

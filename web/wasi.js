@@ -1,5 +1,6 @@
 // The eight WASI calls that the lesson programs import, for the browser,
-// which has none of its own. A program run here has no arguments, no
+// which has none of its own, and through wasi-more.js all the others,
+// for the programs that a learner changes. A program run here has no arguments, no
 // environment, no files and an empty standard input; its standard output
 // is a terminal, as when it runs from a shell, and what it writes there and
 // to standard error is kept and handed back with its exit status.
@@ -18,6 +19,8 @@ const STDIN = 0;
 const STDOUT = 1;
 const STDERR = 2;
 
+import { moreCalls } from './wasi-more.js';
+
 // Thrown by proc_exit to leave the program, and caught by run.
 class Exit {
     constructor(status) {
@@ -26,8 +29,13 @@ class Exit {
 }
 
 // Runs the compiled program `module` from start to end and returns
-// { stdout, stderr, status }, the two streams as text.
-export async function run(module) {
+// { stdout, stderr, status }, the two streams as text. `options.name` is
+// the program's name, its one argument. `options.onWrite(fd, text,
+// length)`, when given, is called for each piece of a write that is not
+// empty, with its text and its length in bytes, while the program's
+// frames are still on the stack below it; what it throws stops the
+// program and comes out of run.
+export async function run(module, options = {}) {
     // The text written to each stream so far, decoded as it comes.
     const written = { [STDOUT]: '', [STDERR]: '' };
     const decoders = { [STDOUT]: new TextDecoder(), [STDERR]: new TextDecoder() };
@@ -36,6 +44,12 @@ export async function run(module) {
     const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
 
     const calls = {
+        ...moreCalls({
+            view,
+            bytes: (at, length) => new Uint8Array(memory.buffer, at, length),
+            isStandard,
+            name: options.name ?? 'program',
+        }),
         fd_write(fd, iovs, count, writtenPtr) {
             if (!decoders[fd]) {
                 return EBADF;
@@ -45,8 +59,12 @@ export async function run(module) {
                 const base = view().getUint32(iovs + 8 * i, true);
                 const length = view().getUint32(iovs + 8 * i + 4, true);
                 const bytes = new Uint8Array(memory.buffer, base, length);
-                written[fd] += decoders[fd].decode(bytes, { stream: true });
+                const text = decoders[fd].decode(bytes, { stream: true });
+                written[fd] += text;
                 total += length;
+                if (length > 0) {
+                    options.onWrite?.(fd, text, length);
+                }
             }
             view().setUint32(writtenPtr, total, true);
             return ESUCCESS;

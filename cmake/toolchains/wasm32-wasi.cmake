@@ -16,13 +16,11 @@ list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 # This libc++ is built without exceptions.
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
 
-# The prebuilt libraries carry their debugging information and names,
-# several times the size of the code; the page downloads the programs, so
-# they are stripped. And when binaryen's wasm-opt is on PATH, clang runs it
-# after the link if the link command has an optimisation level other than
-# -O0: the -O0 here comes after the build type's level and keeps the build
-# the same with binaryen installed or not.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--strip-all -O0")
+# When binaryen's wasm-opt is on PATH, clang runs it after the link if the
+# link command has an optimisation level other than -O0: the -O0 here comes
+# after the build type's level and keeps the build the same with binaryen
+# installed or not. (The programs are stripped by web/CMakeLists.txt.)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -O0)
 
 find_program(DEMOS_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${DEMOS_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)

@@ -39,7 +39,7 @@ function fail(message) {
 // What the check is doing, told when it takes too long: a browser that
 // stops answering leaves a call waiting for ever.
 let doing = 'starting the engine';
-const STUCK_AFTER_S = 90;
+const STUCK_AFTER_S = check === 'editor' ? 240 : 90;
 setTimeout(() => {
     console.log(`FAIL: ${engineName}: no end after ${STUCK_AFTER_S} s, while ${doing}`);
     process.exit(1);
@@ -215,7 +215,7 @@ async function expectSkips(tab) {
         await tab.press('Tab');
         const wrong = await tab.evaluate((css) => {
             const node = document.querySelector(css);
-            const after = [...document.querySelectorAll('a[href]')].find((link) =>
+            const after = [...document.querySelectorAll('a[href], button:not([disabled], [hidden])')].find((link) =>
                 !node.contains(link)
                 && node.compareDocumentPosition(link) & Node.DOCUMENT_POSITION_FOLLOWING);
             const focused = document.activeElement;
@@ -276,6 +276,127 @@ function cutAtData(bytes) {
     }
     return bytes.subarray(0, at);
 }
+
+// The editor's checks share one tab and the one compiler loaded in it.
+// Each case edits a program's source, presses Run and waits until the run
+// has ended, however it ended.
+const section = (program) => `[data-program="${program}"]`;
+const editorStatus = (tab, program) => tab.evaluate((css) => {
+    const node = document.querySelector(css);
+    return { state: node.dataset.state, text: node.textContent };
+}, `${section(program)} .editor-status`);
+
+const pressButton = (tab, program, action) => tab.click(`${section(program)} button[data-action="${action}"]`);
+
+// Waits until `fn` returns something true in the page, as tab.waitFor
+// does, but for as long as loading and running the compiler may take.
+async function waitLong(tab, fn, ...args) {
+    const end = Date.now() + 120000;
+    for (;;) {
+        const value = await tab.evaluate(fn, ...args).catch(() => undefined);
+        if (value) {
+            return value;
+        }
+        if (Date.now() > end) {
+            throw new Error(`waited 120 s in vain for ${fn}`);
+        }
+        await new Promise((done) => setTimeout(done, 50));
+    }
+}
+
+const waitState = (tab, program, states) => waitLong(tab, (css, wanted) => wanted.includes(
+    document.querySelector(css)?.dataset.state), `${section(program)} .editor-status`, states);
+
+// Opens the program's editor, if it is not open, with `source` in it.
+async function putSource(tab, program, source) {
+    if (!(await tab.evaluate((id) => Boolean(document.getElementById(id)), `${program}-editor`))) {
+        await pressButton(tab, program, 'edit');
+        await waitLong(tab, (id) => Boolean(document.getElementById(id)), `${program}-editor`);
+    }
+    await tab.evaluate((id, text) => {
+        const area = document.getElementById(id);
+        area.value = text;
+        area.dispatchEvent(new Event('input'));
+    }, `${program}-editor`, source);
+}
+
+// Puts `source` in the program's editor and runs it; resolves to the
+// state that the run ended in.
+async function runEdited(tab, program, source) {
+    await putSource(tab, program, source);
+    await pressButton(tab, program, 'run');
+    await waitState(tab, program, ['done', 'failed', 'unavailable']);
+    return (await editorStatus(tab, program)).state;
+}
+
+// Each output line with the statements that it is paired with, as text.
+const pairs = (tab, program) => tab.evaluate((css) => [...document.querySelectorAll(`${css} .line`)]
+    .map((line) => [line.textContent, (line.getAttribute('aria-describedby') ?? '').split(' ')
+        .filter(Boolean).map((id) => document.getElementById(id)?.textContent)]), section(program));
+
+// Changes `from` to `to` in a source, which must hold `from`.
+function edit(source, from, to) {
+    if (!source.includes(from)) {
+        throw new Error(`the source has no ${JSON.stringify(from)} to change`);
+    }
+    return source.replace(from, to);
+}
+
+const sourceOf = (program) => readFileSync(join(site, `${program}.cpp`), 'utf8');
+const beforeReturn = (source, code) => edit(source, '    return 0;\n}', `${code}\n    return 0;\n}`);
+
+// A change to each program and what it must write then: the first or the
+// last line, or the whole output with each line's statements, as the
+// program was seen writing them. maskdemo's change keeps six statements
+// and six lines but pairs them otherwise: one statement writes two lines,
+// and two statements write one.
+const editCases = [
+    { program: 'arithdemo', source: edit(sourceOf('arithdemo'), 'int a = 15;', 'int a = 16;'),
+        first: '16 + 55 = 71' },
+    { program: 'truthdemo', source: edit(sourceOf('truthdemo'), 'bool b1 = false;', 'bool b1 = true;'),
+        first: '!b1 = 0' },
+    { program: 'maskdemo',
+        source: edit(edit(sourceOf('maskdemo'),
+            '    std::cout << left << "\\n";\n    std::cout << right << "\\n";',
+            '    std::cout << left << "\\n" << right << "\\n";'),
+        '    std::cout << "5 & 3 = " << value << "\\n";',
+        '    std::cout << "5 & 3 = ";\n    std::cout << value << "\\n";'),
+        pairs: [
+            ['10', ['std::cout << left << "\\n" << right << "\\n";']],
+            ['2', ['std::cout << left << "\\n" << right << "\\n";']],
+            ['5 & 3 = 1', ['std::cout << "5 & 3 = ";', 'std::cout << value << "\\n";']],
+            ['5 | 3 = 7', ['std::cout << "5 | 3 = " << (5 | 3) << "\\n";']],
+            ['5 ^ 3 = 6', ['std::cout << "5 ^ 3 = " << (5 ^ 3) << "\\n";']],
+            ['~5 = -6', ['std::cout << "~5 = " << ~5 << "\\n";']],
+        ] },
+    // A program that asks the system for more than the lesson's programs
+    // do, which the page's WASI layer must answer: input, a file, the
+    // clocks, random numbers and a sleep.
+    { program: 'maskdemo',
+        source: beforeReturn(edit(sourceOf('maskdemo'), '#include <iostream>\n',
+            '#include <iostream>\n#include <chrono>\n#include <ctime>\n#include <random>\n'
+            + '#include <string>\n#include <thread>\n'),
+        '    std::string text;\n'
+            + '    std::this_thread::sleep_for(std::chrono::milliseconds(10));\n'
+            + '    std::cout << "input " << bool(std::getline(std::cin, text))\n'
+            + '              << ", file " << (std::fopen("notes.txt", "r") != nullptr)\n'
+            + '              << ", clock " << (std::clock() >= 0 && std::time(nullptr) > 0)\n'
+            + '              << ", random " << (std::random_device()() >= 0u) << "\\n";'),
+        last: 'input 0, file 0, clock 1, random 1' },
+];
+
+// Programs that do not end well, and what the page must say of each, in
+// its status line: it must stop them and go on working.
+const stopCases = [
+    { what: 'an endless loop', source: beforeReturn(sourceOf('maskdemo'), '    for (;;) {\n    }'),
+        says: 'ran for 5 s, the page\'s time limit' },
+    { what: 'an endless loop, stopped with Stop', source: beforeReturn(sourceOf('maskdemo'), '    for (;;) {\n    }'),
+        stop: true, says: 'Stopped with the Stop button' },
+    { what: 'an endless writer', source: beforeReturn(sourceOf('maskdemo'), '    for (;;) {\n        std::cout << "x";\n    }'),
+        says: 'the page\'s output limit', bytes: 64 * 1024 }, // the lesson's lines, then x's
+    { what: 'a division by zero', source: beforeReturn(sourceOf('maskdemo'), '    volatile int zero = 0;\n    std::cout << 1 / zero << "\\n";'),
+        says: 'does not allow (' },
+];
 
 const checks = {
     // The page as it is built: every output as it is, every line paired,
@@ -367,6 +488,16 @@ const checks = {
             // The status as a shell shows it: exit(-1) is 255.
             ['with a maskdemo.wasm that exits with -1', { 'maskdemo.wasm': exitMinusOne() }, 'maskdemo',
                 (what) => what.output === '' && what.status === 'Exit status 255.'],
+            // Without the compiler, Edit says that editing is not available,
+            // and the lesson stays as it is.
+            ['without the editor\'s compiler', {}, null, async (what, tab) => {
+                await tab.click('[data-program="truthdemo"] button[data-action="edit"]');
+                const said = await tab.waitFor(() => {
+                    const status = document.querySelector('[data-program="truthdemo"] .editor-status');
+                    return status.dataset.state === 'unavailable' && status.textContent;
+                });
+                return said.includes('Editing is not available in this copy of the page');
+            }],
             // Only the page's Content-Security-Policy keeps these from running.
             ['with script slipped into its HTML', {
                 'index.html': readFileSync(join(site, 'index.html'), 'utf8')
@@ -378,7 +509,8 @@ const checks = {
         for (const [what, files, program, right] of cases) {
             doing = `opening the page ${what}`;
             const broken = scratch();
-            cpSync(site, broken, { recursive: true });
+            // Each copy is of a site built without the editor's compiler.
+            cpSync(site, broken, { recursive: true, filter: (path) => path !== join(site, 'compiler') });
             for (const [name, bytes] of Object.entries(files)) {
                 if (bytes === null) {
                     rmSync(join(broken, name));
@@ -424,6 +556,162 @@ const checks = {
             fail(`opened from disk, the page shows ${JSON.stringify(fromDisk)}`);
         }
         await tab.close();
+    },
+
+    // The editor: nothing of the compiler is fetched before Edit; an edit
+    // of each program gives its output, paired as written; a compile error
+    // is shown with its line, marked in the editor, and taken to; programs
+    // that do not end are stopped, and one that traps is reported; Reset
+    // brings the lesson back; a link carries a changed source into a new
+    // tab, which runs nothing until Run is pressed.
+    async editor(engine) {
+        const server = await serve(site);
+        const tab = await engine.newTab();
+        await tab.setViewport(1280, 900);
+        await tab.open(`${server.origin}/`);
+        // What the page itself has fetched; the compiler's worker, which
+        // fetches the compiler, does not start before Edit.
+        const fetched = () => tab.evaluate(() => performance.getEntriesByType('resource')
+            .map((entry) => new URL(entry.name).pathname));
+        const early = (await fetched()).filter((path) => path.startsWith('/compiler/')
+            || path.endsWith('-worker.js'));
+        if (early.length > 0) {
+            fail(`before Edit the page fetched ${early.join(', ')}`);
+        }
+        doing = 'loading the compiler';
+        await pressButton(tab, 'maskdemo', 'edit');
+        await waitState(tab, 'maskdemo', ['ready', 'unavailable']);
+        const loaded = await editorStatus(tab, 'maskdemo');
+        if (loaded.state !== 'ready') {
+            fail(`the compiler did not load: ${loaded.text}`);
+            await server.close();
+            return;
+        }
+        const label = await tab.evaluate(() => document.getElementById('maskdemo-editor').labels[0]?.textContent);
+        if (label !== 'maskdemo.cpp') {
+            fail(`the editor is labelled ${JSON.stringify(label)}`);
+        }
+
+        for (const { program, source, first, last, pairs: want } of editCases) {
+            doing = `running an edit of ${program}`;
+            const state = await runEdited(tab, program, source);
+            const got = await pairs(tab, program);
+            const what = await shown(tab, program);
+            if (state !== 'done' || !what.status?.startsWith('Exit status 0.')) {
+                fail(`${program}, edited, ended ${state} with ${JSON.stringify(what.status)}`);
+            }
+            if (first && got[0]?.[0] !== first) {
+                fail(`${program}, edited, wrote ${JSON.stringify(got[0]?.[0])} first, not ${first}`);
+            }
+            if (last && got[got.length - 1]?.[0] !== last) {
+                fail(`${program}, edited, wrote ${JSON.stringify(got[got.length - 1]?.[0])} last, not ${last}`);
+            }
+            if (want && JSON.stringify(got) !== JSON.stringify(want)) {
+                fail(`${program}, edited, is paired as ${JSON.stringify(got)}`);
+            }
+            // The listing is marked again once the editor has closed.
+            if (want && what.statements.length !== 6) {
+                fail(`after Run the listing of ${program} marks ${what.statements.length} statements, not 6`);
+            }
+        }
+
+        // A compile error: its line and column in the page's text, its line
+        // marked beside the text, no output, and the caret taken there.
+        doing = 'compiling an error';
+        const broken = edit(sourceOf('maskdemo'), '    int left = value << 1;', '    int left = value <<;');
+        const line = broken.split('\n').findIndex((text) => text.includes('value <<;')) + 1;
+        if (await runEdited(tab, 'maskdemo', broken) !== 'failed') {
+            fail('a source that does not compile was not reported as such');
+        }
+        const error = await tab.evaluate((css) => {
+            const node = document.querySelector(css);
+            return {
+                diagnostics: [...node.querySelectorAll('.diagnostic')].map((item) => item.textContent),
+                marked: [...node.querySelectorAll('.editor-gutter .mark')].map((mark) => mark.textContent),
+                invalid: node.querySelector('textarea').getAttribute('aria-invalid'),
+                lines: node.querySelectorAll('.output .line').length,
+            };
+        }, section('maskdemo'));
+        if (!error.diagnostics.some((text) => text.startsWith(`maskdemo.cpp:${line}:`) && text.includes('error'))
+            || !error.marked.includes(String(line)) || error.invalid !== 'true' || error.lines !== 0) {
+            fail(`a compile error on line ${line} is shown as ${JSON.stringify(error)}`);
+        }
+        await tab.click(`${section('maskdemo')} .diagnostic`);
+        const caret = await tab.evaluate(() => {
+            const area = document.activeElement;
+            return area.tagName === 'TEXTAREA'
+                ? area.value.slice(0, area.selectionStart).split('\n').length : null;
+        });
+        if (caret !== line) {
+            fail(`choosing the diagnostic put the caret on line ${caret}, not ${line}`);
+        }
+
+        // The lesson's own program after each stop shows that the page
+        // still works: Reset brings back its output, and it runs again.
+        for (const { what, source, stop, says, bytes } of stopCases) {
+            doing = `running ${what}`;
+            if (stop) {
+                await putSource(tab, 'maskdemo', source);
+                await pressButton(tab, 'maskdemo', 'run');
+                await waitState(tab, 'maskdemo', ['running']);
+                await pressButton(tab, 'maskdemo', 'stop');
+                await waitState(tab, 'maskdemo', ['done']);
+            } else {
+                await runEdited(tab, 'maskdemo', source);
+            }
+            const result = await shown(tab, 'maskdemo');
+            if (!result.status?.includes(says)) {
+                fail(`${what}: the page says ${JSON.stringify(result.status)}`);
+            }
+            if (bytes !== undefined && Buffer.byteLength(result.output ?? '') !== bytes) {
+                fail(`${what}: the output shown is ${Buffer.byteLength(result.output ?? '')} bytes`);
+            }
+            await pressButton(tab, 'maskdemo', 'reset');
+            await waitState(tab, 'maskdemo', ['reset']);
+            expectOutput(`maskdemo after ${what} and Reset`, await shown(tab, 'maskdemo'), expected('maskdemo'));
+        }
+        doing = 'running the lesson\'s maskdemo again';
+        if (await runEdited(tab, 'maskdemo', sourceOf('maskdemo')) !== 'done') {
+            fail('the lesson\'s maskdemo did not run again after the stops');
+        }
+        expectOutput('maskdemo, run again', await shown(tab, 'maskdemo'), expected('maskdemo'));
+
+        // A link: made from an edit, opened in a new tab, it opens the
+        // editor with that source and says so, and runs nothing before Run.
+        doing = 'following a link';
+        const { source } = editCases.find((each) => each.program === 'arithdemo');
+        await putSource(tab, 'arithdemo', source);
+        await pressButton(tab, 'arithdemo', 'link');
+        await waitState(tab, 'arithdemo', ['link']);
+        const link = await tab.evaluate((css) => document.querySelector(css).href,
+            `${section('arithdemo')} .editor-status a`);
+        const linked = await engine.newTab();
+        await linked.open(link);
+        const opened = await linked.evaluate((css) => {
+            const node = document.querySelector(css);
+            return {
+                text: node.querySelector('textarea')?.value,
+                state: node.querySelector('.editor-status').dataset.state,
+                output: node.querySelector('.output .line')?.textContent,
+                fetched: performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname),
+            };
+        }, section('arithdemo'));
+        if (opened.text !== source || opened.state !== 'linked' || opened.output !== '15 + 55 = 70') {
+            fail(`the link opened ${JSON.stringify(opened)}`);
+        }
+        if (opened.fetched.some((path) => path.startsWith('/compiler/') || path.endsWith('-worker.js'))) {
+            fail(`the link's page loaded the compiler or ran before Run: ${opened.fetched.join(', ')}`);
+        }
+        await pressButton(linked, 'arithdemo', 'run');
+        await waitState(linked, 'arithdemo', ['done', 'failed', 'unavailable']);
+        if ((await pairs(linked, 'arithdemo'))[0]?.[0] !== '16 + 55 = 71') {
+            fail('the link\'s source did not run as edited');
+        }
+        await linked.close();
+
+        await expectNoFaults(tab, server);
+        await tab.close();
+        await server.close();
     },
 
     // The one-file lesson, copied into a folder of its own and opened from

@@ -1,0 +1,76 @@
+// Runs one program that the learner compiled, off the page's own thread,
+// so that a program that never ends leaves the page working: the page ends
+// this worker when its time is up or the learner stops it.
+//
+// It is sent { bytes, ranges, name, outputLimit }: the module, its line
+// table (lines.js), the program's name and the most bytes that it may
+// write. It sends back { writes }, each write { fd, text, line } with the
+// source line that it came from (see observe.js), as they come, and last
+// { end: { status } } or { end: { stopped, message } }, stopped being
+// 'output' (the output limit), 'trap' (the program did what WebAssembly
+// does not allow, such as a division by zero), 'signal' or 'stack'.
+
+import { writerFinder } from './observe.js';
+import { Raised } from './wasi-more.js';
+import { run } from './wasi.js';
+
+// The writes are sent as they come, but after the first few a burst of
+// them goes in one message, so that a program that writes a character at
+// a time does not flood the page with messages.
+const SENT_ONE_BY_ONE = 200;
+const BATCH_MS = 30;
+
+class OutputLimit {}
+
+onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
+    const finder = writerFinder(ranges);
+    let pending = [];
+    let sent = 0;
+    let lastSent = 0;
+    let size = 0;
+    const send = () => {
+        if (pending.length > 0) {
+            postMessage({ writes: pending });
+            sent += pending.length;
+            pending = [];
+            lastSent = performance.now();
+        }
+    };
+    const onWrite = (fd, text, length) => {
+        let kept = text;
+        if (size + length > outputLimit) {
+            // The text that still fits, counted in bytes.
+            const encoded = new TextEncoder().encode(text).subarray(0, outputLimit - size);
+            kept = new TextDecoder().decode(encoded).replace(/\uFFFD$/, '');
+        }
+        size += length;
+        pending.push({ fd, text: kept, line: fd === 1 ? finder() : null });
+        if (sent < SENT_ONE_BY_ONE || performance.now() - lastSent > BATCH_MS) {
+            send();
+        }
+        if (size > outputLimit) {
+            throw new OutputLimit();
+        }
+    };
+    let end;
+    try {
+        const module = await WebAssembly.compile(bytes);
+        const { status } = await run(module, { name, onWrite });
+        end = { status };
+    } catch (error) {
+        if (error instanceof OutputLimit) {
+            end = { stopped: 'output' };
+        } else if (error instanceof Raised) {
+            end = { stopped: 'signal', message: `signal ${error.signal}` };
+        } else if (error instanceof WebAssembly.RuntimeError) {
+            end = { stopped: 'trap', message: error.message };
+        } else if (error instanceof RangeError) {
+            // The engine's own stack ran out: endless recursion, most often.
+            end = { stopped: 'stack', message: error.message };
+        } else {
+            end = { stopped: 'error', message: String(error?.message ?? error) };
+        }
+    }
+    send();
+    postMessage({ end });
+};
