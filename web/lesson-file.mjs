@@ -7,10 +7,10 @@
 // PAGE is the page as built (index.html, with the sources listed in it by
 // page.mjs), WEB the folder of the files that it links; each NAME=FILE is
 // a program's .wasm file, which the page loads by NAME, carried in the
-// page in base64. The page's style sheets go into a <style> element, its
+// page in base64. The page's style sheets go into one <style> element, its
 // icon into a data: URL, and its JavaScript modules, joined in the order
 // of their imports, into one inline module script. The Content-Security-Policy stays as strict as
-// the site's: the page's one script and one style sheet are allowed by
+// the site's: the page's one script and one style element are allowed by
 // their SHA-256 hashes, and nothing is loaded. The same files make the
 // same bytes, in any folder.
 

@@ -1,9 +1,12 @@
 // The eight WASI calls that the lesson programs import, for the browser,
-// which has none of its own, and through wasi-more.js all the others,
-// for the programs that a learner changes. A program run here has no arguments, no
-// environment, no files and an empty standard input; its standard output
-// is a terminal, as when it runs from a shell, and what it writes there and
-// to standard error is kept and handed back with its exit status.
+// which has none of its own, and through wasi-more.js all the others, for
+// the programs that a learner changes. A program run here has no arguments
+// but its name, no environment, no files and an empty standard input; its
+// standard output is a terminal, as when it runs from a shell, and what it
+// writes there and to standard error is kept and handed back with its exit
+// status.
+
+import { moreCalls } from './wasi-more.js';
 
 const ESUCCESS = 0;
 const EBADF = 8;
@@ -18,8 +21,6 @@ const RIGHTS_FD_WRITE = 1n << 6n;
 const STDIN = 0;
 const STDOUT = 1;
 const STDERR = 2;
-
-import { moreCalls } from './wasi-more.js';
 
 // Thrown by proc_exit to leave the program, and caught by run.
 class Exit {
