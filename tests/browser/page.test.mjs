@@ -410,6 +410,14 @@ const checks = {
         await tab.setViewport(1280, 900);
         await tab.open(`${server.origin}/`);
         await expectAllShown(tab);
+        // The pairing is seen while the programs run where the engine's
+        // stack traces give code offsets; WebKit's give none, and there the
+        // page says, under each output, that it pairs by count.
+        const byCount = await tab.evaluate(() => [...document.querySelectorAll('.output > .note')]
+            .filter((note) => note.textContent.startsWith('This browser does not tell')).length);
+        if (byCount !== (engineName === 'webkit' ? programs.length : 0)) {
+            fail(`${byCount} programs say that this browser cannot tell which statement wrote a line`);
+        }
         await expectNames(tab);
         await expectSkips(tab);
 
