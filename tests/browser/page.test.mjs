@@ -392,8 +392,11 @@ const stopCases = [
         says: 'ran for 5 s, the page\'s time limit' },
     { what: 'an endless loop, stopped with Stop', source: beforeReturn(sourceOf('maskdemo'), '    for (;;) {\n    }'),
         stop: true, says: 'Stopped with the Stop button' },
-    { what: 'an endless writer', source: beforeReturn(sourceOf('maskdemo'), '    for (;;) {\n        std::cout << "x";\n    }'),
-        says: 'the page\'s output limit', bytes: 64 * 1024 }, // the lesson's lines, then x's
+    // Sixteen bytes a write: the limit comes well within the time limit,
+    // however slow the machine, and the output is cut inside a write.
+    { what: 'an endless writer', source: beforeReturn(sourceOf('maskdemo'),
+        '    for (;;) {\n        std::cout << "0123456789abcdef";\n    }'),
+        says: 'the page\'s output limit', bytes: 64 * 1024 }, // the lesson's lines, then the rest
     { what: 'a division by zero', source: beforeReturn(sourceOf('maskdemo'), '    volatile int zero = 0;\n    std::cout << 1 / zero << "\\n";'),
         says: 'does not allow (' },
 ];
