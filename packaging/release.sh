@@ -273,8 +273,9 @@ for preset in release $presets; do
     build=$work/$preset
     echo "=== $preset"
     if [ "$preset" = web ]; then
-        # The lesson page in one file, which runs opened from disk.
-        cmake --preset web -B "$build"
+        # The lesson page in one file, which runs opened from disk. Its
+        # editor never has the compiler, which only a site can carry.
+        cmake --preset web -B "$build" -DDEMOS_EDITOR=OFF
         cmake --build "$build"
         if [ "$tests" = yes ]; then
             run_tests "$build"
