@@ -299,7 +299,7 @@ async function print(driver) {
     const squeezed = (text) => text.replace(/\s+/g, ' ').trim();
     const { headings, intros } = await driver.evaluate(() => ({
         headings: [...document.querySelectorAll('h1, h2, h3, h4')].map((node) => node.textContent),
-        intros: [...document.querySelectorAll('section > p')].map((node) => node.textContent),
+        intros: [...document.querySelectorAll('section > header > p')].map((node) => node.textContent),
     }));
     const folder = mkdtempSync(join(tmpdir(), 'lesson-print-'));
     const file = join(folder, 'lesson.pdf');
