@@ -738,6 +738,10 @@ const checks = {
             || !policy.startsWith("default-src 'none';")) {
             fail(`the one-file lesson's Content-Security-Policy is ${JSON.stringify(policy)}`);
         }
+        // It has no compiler beside it, and so no links to its licences.
+        if (html.includes('compiler/LICENSES/')) {
+            fail('the one-file lesson links to the compiler\'s licences, which it does not carry');
+        }
         const folder = scratch();
         const copy = join(folder, 'operator-demos-lesson.html');
         cpSync(lessonFile, copy);
