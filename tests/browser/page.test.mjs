@@ -664,6 +664,16 @@ const checks = {
             fail(`choosing the diagnostic put the caret on line ${caret}, not ${line}`);
         }
 
+        // A source without main compiles but does not link, as natively.
+        doing = 'compiling a source without main';
+        const noMain = edit(sourceOf('maskdemo'), 'int main()', 'int notMain()');
+        const unlinked = await runEdited(tab, 'maskdemo', noMain);
+        const linkMessages = await tab.evaluate((css) => document.querySelector(css)?.textContent,
+            `${section('maskdemo')} .compiler-messages`);
+        if (unlinked !== 'failed' || !linkMessages?.includes('undefined reference to \'main\'')) {
+            fail(`a source without main ended ${unlinked} with ${JSON.stringify(linkMessages)}`);
+        }
+
         // The lesson's own program after each stop shows that the page
         // still works: Reset brings back its output, and it runs again.
         for (const { what, source, stop, says, bytes } of stopCases) {
