@@ -65,6 +65,13 @@ async function load() {
     return null;
 }
 
+// clang names a C++ main __main_void or __main_argc_argv, after its
+// parameters; the linker says which file defines them. The source's own
+// object is the one file that is neither in an archive nor the linker's.
+const MAIN_TRACE = ['-Wl,--trace-symbol=__main_void', '-Wl,--trace-symbol=__main_argc_argv'];
+const MAIN_TRACE_LINE = /^[^\n]*: (?:lazy )?(?:definition of|reference to) (?:undefined_weak:)?(?:__main_void|__main_argc_argv|main)\n/gm;
+const SOURCE_MAIN = /^[^\n(<]*\.o: definition of __main_(?:void|argc_argv)$/m;
+
 // Runs clang++ on `file` with `flags`; resolves to { tree, messages },
 // tree undefined when the compile failed. Throws when clang itself does.
 async function clang(flags, file, output, source) {
@@ -77,7 +84,7 @@ async function clang(flags, file, output, source) {
     };
     let tree;
     try {
-        tree = await compiler.runClang(['clang++', ...flags, file, ...manifest.link, '-o', output],
+        tree = await compiler.runClang(['clang++', ...flags, file, ...manifest.link, ...MAIN_TRACE, '-o', output],
             { ...support, [file]: source }, { stdout: collect, stderr: collect });
     } catch (error) {
         if (!(error instanceof compiler.Exit)) {
@@ -105,10 +112,20 @@ async function compile({ id, name, source }) {
             file, output, source);
     }
     const bytes = compiled.tree?.[output];
+    // The linker traces the symbols that a main function is compiled to
+    // (see MAIN_TRACE); those lines are no messages of the compiler.
+    const messages = compiled.messages.replace(MAIN_TRACE_LINE, '');
     if (!bytes) {
-        return { id, ok: false, diagnostics: compiled.messages };
+        return { id, ok: false, diagnostics: messages };
     }
-    return { id, ok: true, diagnostics: compiled.messages, bytes, ranges: lineRanges(bytes, file) };
+    // Without a main, wasm-ld links wasi-libc's weak __main_void, which
+    // calls main, an undefined weak symbol that traps: natively it is a
+    // link error, and so it is here.
+    if (!SOURCE_MAIN.test(compiled.messages)) {
+        return { id, ok: false, diagnostics: `${messages}wasm-ld: error: undefined reference to `
+            + `'main': ${file} has no main function, where a program starts\n` };
+    }
+    return { id, ok: true, diagnostics: messages, bytes, ranges: lineRanges(bytes, file) };
 }
 
 onmessage = async ({ data }) => {

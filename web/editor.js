@@ -316,7 +316,7 @@ export function addEditor(section, page, lesson) {
         const statements = page.showSource(sourcePane, text);
         const lines = page.showOutput(outputPane, result);
         pairing = page.pair(section, name, statements, lines, result);
-        page.showUnder(statements, lines, result.byWriter);
+        page.showUnder(statements, lines, result);
         if (note) {
             outputPane.append(note);
         }
@@ -415,6 +415,7 @@ export function addEditor(section, page, lesson) {
             stopped: end.stopped ? stoppedText(end) : undefined,
             byWriter: pieces.blind ? null : writers(pieces.list, statementLines(splitSource(source))),
             blind: pieces.blind,
+            edited: changed,
         };
         const notes = element('div', 'editor-notes');
         if (compiled.diagnostics) {
@@ -422,8 +423,11 @@ export function addEditor(section, page, lesson) {
                 element('pre', 'listing compiler-messages', compiled.diagnostics));
         }
         showRun(source, result, notes);
-        say('done', changed ? `${name} ran from your changed ${file}. Standard input was empty.`
-            : `${name} ran from the lesson's ${file}. Standard input was empty.`);
+        // The status line is what a screen reader reads out: it says why
+        // the run stopped, as the output pane does.
+        const ran = changed ? `${name} ran from your changed ${file}. Standard input was empty.`
+            : `${name} ran from the lesson's ${file}. Standard input was empty.`;
+        say('done', result.stopped ? `${ran} ${result.stopped}` : ran);
         editButton.focus();
     }
 
@@ -501,9 +505,18 @@ export function addEditor(section, page, lesson) {
         // Opens the editor with a source that a link brought, but runs
         // nothing and loads no compiler until Run is pressed.
         openFromLink(text) {
+            // A link followed while a run goes on, or with the editor
+            // open, takes their place.
+            generation += 1;
+            stop?.();
             source = text;
             changed = true;
-            openEditor(text);
+            if (editor) {
+                editor.area.value = text;
+                showDiagnostics([]);
+            } else {
+                openEditor(text);
+            }
             say('linked', `This is a changed version of ${file}, from the link that opened this page; `
                 + 'it has not run. Press Run to compile and run it.');
         },

@@ -143,6 +143,11 @@ html = html.replace(/<a href="(\w+\.cpp)" tabindex="0">\1<\/a>/g, '$1');
 if (/<a href="\w+\.cpp"/.test(html)) {
     fail('index.html links a source in a way that this script does not know');
 }
+// A page opened from a file has no compiler beside it: the footer's
+// paragraph on the compiler and its licences goes, as page.mjs leaves it
+// out of a site laid out without it, so that the one file is the same
+// whichever way the site was built.
+html = html.replace(/<p id="compiler-licences">[^]*?<\/p>\n/, '');
 html = replaceOnce(html, /<\/body>/, `${blocks.join('\n')}\n</body>`, '</body>');
 
 writeFileSync(out, html);

@@ -132,17 +132,28 @@ function showSource(pane, source) {
     return statements;
 }
 
+// Whether the page pairs the nth line with the nth statement: when the
+// browser could not tell which statement wrote which line, or the module
+// has no line table, and the numbers agree. That holds for the lesson's
+// programs as written, but not for a source the learner changed (`edited`),
+// whose pairing no one knows: that is paired by count only where the
+// browser is not blind to it.
+function byCount(statements, lines, { byWriter, blind, edited }) {
+    return !byWriter && !(blind && edited) && statements.length === lines.length;
+}
+
 // A phone shows each output line under the statement that wrote it, in the
 // room that the build left after the statement's line; a wider screen has
-// the output beside the source and shows none of these. `byWriter` gives
+// the output beside the source and shows none of these. `result` gives
 // each line's statements, as pair takes it; a statement that wrote two
 // lines has both under it. When the lines do not pair with the
 // statements, the room goes.
-function showUnder(statements, lines, byWriter) {
+function showUnder(statements, lines, result) {
+    const { byWriter } = result ?? {};
     const wrote = statements.map(() => []);
     if (byWriter) {
         lines.forEach((line, n) => byWriter[n]?.forEach((s) => wrote[s].push(line.textContent)));
-    } else if (statements.length === lines.length) {
+    } else if (result && byCount(statements, lines, result)) {
         lines.forEach((line, n) => wrote[n].push(line.textContent));
     }
     statements.forEach((statement, n) => {
@@ -230,7 +241,9 @@ document.documentElement.addEventListener('pointerleave', () => light(document.a
 // Pairs each line with the statements that wrote it, given in `byWriter`
 // (for each line, the statements' numbers, from observe.js's writers), or
 // when that is null, the nth statement with the nth line, saying so when
-// `blind`, that is when the browser could not tell. Pointing at or
+// `blind`, that is when the browser could not tell; a changed program
+// (`edited`) that the browser could not tell of is paired not at all, and
+// the page says why. Pointing at or
 // focusing a statement or a line lights it up with those it is paired
 // with, and only them on the whole page. Each is a link to the first of
 // them, which a screen reader names by its own text (with its number: the
@@ -238,7 +251,8 @@ document.documentElement.addEventListener('pointerleave', () => light(document.a
 // following it, with a click, a tap or the Enter key, moves the focus
 // there. Returns a function that
 // takes the pairing away, for the section to be shown anew.
-function pair(section, name, statements, lines, { byWriter, blind }) {
+function pair(section, name, statements, lines, result) {
+    const { byWriter, blind } = result;
     const output = section.querySelector('.output');
     const partners = new Map();
     const join = (statement, line) => {
@@ -260,7 +274,12 @@ function pair(section, name, statements, lines, { byWriter, blind }) {
                 + 'statement (the page marks the statements that begin with std::cout <<), '
                 + 'so they are not paired.'));
         }
-    } else if (statements.length !== lines.length) {
+    } else if (blind && result.edited) {
+        output.append(problem('This browser does not tell the page which statement wrote '
+            + `which line, so the page cannot pair the lines of your changed ${name}.cpp `
+            + 'with its statements, and pairs none of them.'));
+        return () => {};
+    } else if (!byCount(statements, lines, result)) {
         output.append(problem(`${name}.cpp has `
             + `${statements.length} output statements, but the program wrote `
             + `${lines.length} lines: the page cannot tell which statement wrote `
@@ -351,7 +370,7 @@ async function show(section) {
     }
     const lines = showOutput(outputPane, result);
     const unpair = pair(section, name, statements, lines, result);
-    showUnder(statements, lines, result.byWriter);
+    showUnder(statements, lines, result);
     return addEditor(section, { element, fill, problem, showSource, showOutput, pair, showUnder },
         { output: result, unpair, loadSource: () => load(`${name}.cpp`, 'text') });
 }
@@ -365,9 +384,14 @@ const editors = await Promise.all(sections.map(
         section.append(problem(`The page failed: ${error.message}`));
         return null;
     })));
-// A link with a changed source in it opens that program's editor.
-const linked = await linkedSource();
-if (linked) {
+// A link with a changed source in it opens that program's editor: the
+// link that opened the page, and one followed in it later, which changes
+// only the fragment of the page's address.
+async function openLinked() {
+    const linked = await linkedSource();
+    if (!linked) {
+        return;
+    }
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
     if (at >= 0 && editors[at] && linked.source !== null) {
         editors[at].openFromLink(linked.source);
@@ -378,6 +402,8 @@ if (linked) {
             + 'cut short.'));
     }
 }
+await openLinked();
+window.addEventListener('hashchange', () => openLinked());
 // For anyone measuring the page: the moment that every output is shown.
 performance.mark('outputs-shown');
 document.body.dataset.state = 'done';

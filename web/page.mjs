@@ -5,7 +5,11 @@
 // puts the output in room that is already there, and nothing on the page
 // moves as it loads.
 //
-//   node page.mjs TEMPLATE PAGE NAME=SOURCE...
+//   node page.mjs [--no-compiler] TEMPLATE PAGE NAME=SOURCE...
+//
+// With --no-compiler, for a site laid out without the editor's compiler,
+// the footer's paragraph on the compiler and its licences, which would
+// link to files that are not there, is left out (see COMPILER_LICENCES).
 //
 // The listing is cut up as the page shows it: every source line in an
 // element of its own, whose indentation a phone keeps when it wraps the
@@ -66,8 +70,20 @@ function panes(name, file) {
 </div>`;
 }
 
-const [template, page, ...programs] = process.argv.slice(2);
+// The footer's paragraph on the compiler, with its line end; lesson-file.mjs
+// leaves out the same.
+const COMPILER_LICENCES = /<p id="compiler-licences">[^]*?<\/p>\n/;
+
+const args = process.argv.slice(2);
+const noCompiler = args[0] === '--no-compiler';
+const [template, page, ...programs] = noCompiler ? args.slice(1) : args;
 let html = readFileSync(template, 'utf8');
+if (!COMPILER_LICENCES.test(html)) {
+    throw new Error(`${template} has no <p id="compiler-licences">`);
+}
+if (noCompiler) {
+    html = html.replace(COMPILER_LICENCES, '');
+}
 for (const program of programs) {
     const [name, file] = program.split('=');
     const marker = `<!-- panes: ${name} -->`;

@@ -371,12 +371,13 @@ const editCases = [
         ] },
     // A program that asks the system for more than the lesson's programs
     // do, which the page's WASI layer must answer: input, a file, the
-    // clocks, random numbers and a sleep.
+    // clocks, random numbers and a sleep; and an empty line before it.
     { program: 'maskdemo',
         source: beforeReturn(edit(sourceOf('maskdemo'), '#include <iostream>\n',
             '#include <iostream>\n#include <chrono>\n#include <ctime>\n#include <random>\n'
             + '#include <string>\n#include <thread>\n'),
-        '    std::string text;\n'
+        '    std::cout << "\\n";\n'
+            + '    std::string text;\n'
             + '    std::this_thread::sleep_for(std::chrono::milliseconds(10));\n'
             + '    std::cout << "input " << bool(std::getline(std::cin, text))\n'
             + '              << ", file " << (std::fopen("notes.txt", "r") != nullptr)\n'
@@ -620,6 +621,12 @@ const checks = {
             if (want && JSON.stringify(got) !== JSON.stringify(want)) {
                 fail(`${program}, edited, is paired as ${JSON.stringify(got)}`);
             }
+            // Every line, an empty one too, is a target a row high.
+            const low = await tab.evaluate((css) => [...document.querySelectorAll(`${css} .line`)]
+                .filter((node) => node.getBoundingClientRect().height < 24).map((node) => node.id), section(program));
+            if (low.length > 0) {
+                fail(`${program}, edited: lines ${low.join(', ')} are less than 24 pixels high`);
+            }
             // The listing is marked again once the editor has closed.
             if (want && what.statements.length !== 6) {
                 fail(`after Run the listing of ${program} marks ${what.statements.length} statements, not 6`);
@@ -657,6 +664,16 @@ const checks = {
             fail(`choosing the diagnostic put the caret on line ${caret}, not ${line}`);
         }
 
+        // A source without main compiles but does not link, as natively.
+        doing = 'compiling a source without main';
+        const noMain = edit(sourceOf('maskdemo'), 'int main()', 'int notMain()');
+        const unlinked = await runEdited(tab, 'maskdemo', noMain);
+        const linkMessages = await tab.evaluate((css) => document.querySelector(css)?.textContent,
+            `${section('maskdemo')} .compiler-messages`);
+        if (unlinked !== 'failed' || !linkMessages?.includes('undefined reference to \'main\'')) {
+            fail(`a source without main ended ${unlinked} with ${JSON.stringify(linkMessages)}`);
+        }
+
         // The lesson's own program after each stop shows that the page
         // still works: Reset brings back its output, and it runs again.
         for (const { what, source, stop, says, bytes } of stopCases) {
@@ -670,9 +687,12 @@ const checks = {
             } else {
                 await runEdited(tab, 'maskdemo', source);
             }
+            // The status line, which a screen reader reads out, says it too.
             const result = await shown(tab, 'maskdemo');
-            if (!result.status?.includes(says)) {
-                fail(`${what}: the page says ${JSON.stringify(result.status)}`);
+            const told = (await editorStatus(tab, 'maskdemo')).text;
+            if (!result.status?.includes(says) || !told.includes(says)) {
+                fail(`${what}: the page says ${JSON.stringify(result.status)}, `
+                    + `its status line ${JSON.stringify(told)}`);
             }
             if (bytes !== undefined && Buffer.byteLength(result.output ?? '') !== bytes) {
                 fail(`${what}: the output shown is ${Buffer.byteLength(result.output ?? '')} bytes`);
@@ -719,6 +739,22 @@ const checks = {
             fail('the link\'s source did not run as edited');
         }
         await linked.close();
+        // The same link followed in the tab that has the page open, which
+        // changes only the fragment, opens the editor there as well.
+        doing = 'following a link in the same tab';
+        await pressButton(tab, 'arithdemo', 'reset');
+        await waitState(tab, 'arithdemo', ['reset']);
+        await tab.evaluate((href) => {
+            window.location.hash = new URL(href).hash;
+        }, link);
+        await waitState(tab, 'arithdemo', ['linked']);
+        const again = await tab.evaluate((css) => ({
+            text: document.querySelector(`${css} textarea`)?.value,
+            output: document.querySelector(`${css} .output .line`)?.textContent,
+        }), section('arithdemo'));
+        if (again.text !== source || again.output !== '15 + 55 = 70') {
+            fail(`the link followed in the same tab opened ${JSON.stringify(again)}`);
+        }
 
         await expectNoFaults(tab, server);
         await tab.close();
@@ -737,6 +773,10 @@ const checks = {
             || !/style-src 'sha256-[\w+/=]+';/.test(policy) || policy.includes('unsafe-inline')
             || !policy.startsWith("default-src 'none';")) {
             fail(`the one-file lesson's Content-Security-Policy is ${JSON.stringify(policy)}`);
+        }
+        // It has no compiler beside it, and so no links to its licences.
+        if (html.includes('compiler/LICENSES/')) {
+            fail('the one-file lesson links to the compiler\'s licences, which it does not carry');
         }
         const folder = scratch();
         const copy = join(folder, 'operator-demos-lesson.html');
