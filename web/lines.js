@@ -45,27 +45,27 @@ class Reader {
     }
 
     uleb() {
-        let value = 0;
-        let scale = 1;
-        let byte;
-        do {
-            byte = this.u8();
-            value += (byte & 0x7f) * scale;
-            scale *= 128;
-        } while (byte & 0x80);
-        return value;
+        return this.leb().value;
     }
 
+    // A signed number's last byte carries its sign in its 0x40 bit.
     sleb() {
+        const { value, scale, last } = this.leb();
+        return last & 0x40 ? value - scale : value;
+    }
+
+    // A LEB128 number's bits, seven a byte, the lowest first, with the
+    // scale past its top bit and its last byte, which sleb needs.
+    leb() {
         let value = 0;
         let scale = 1;
-        let byte;
+        let last;
         do {
-            byte = this.u8();
-            value += (byte & 0x7f) * scale;
+            last = this.u8();
+            value += (last & 0x7f) * scale;
             scale *= 128;
-        } while (byte & 0x80);
-        return byte & 0x40 ? value - scale : value;
+        } while (last & 0x80);
+        return { value, scale, last };
     }
 
     // A string ended by a zero byte.
