@@ -227,14 +227,19 @@ class Tab {
 
     // Waits, up to 10 s, until `fn` returns something true in the page.
     async waitFor(fn, ...args) {
-        const end = Date.now() + 10000;
+        return this.waitWithin(10, fn, ...args);
+    }
+
+    // Waits, up to `seconds`, until `fn` returns something true in the page.
+    async waitWithin(seconds, fn, ...args) {
+        const end = Date.now() + seconds * 1000;
         for (;;) {
             const value = await this.evaluate(fn, ...args).catch(() => undefined);
             if (value) {
                 return value;
             }
             if (Date.now() > end) {
-                throw new Error(`waited 10 s in vain for ${fn}`);
+                throw new Error(`waited ${seconds} s in vain for ${fn}`);
             }
             await until(50);
         }

@@ -288,21 +288,9 @@ const editorStatus = (tab, program) => tab.evaluate((css) => {
 
 const pressButton = (tab, program, action) => tab.click(`${section(program)} button[data-action="${action}"]`);
 
-// Waits until `fn` returns something true in the page, as tab.waitFor
-// does, but for as long as loading and running the compiler may take.
-async function waitLong(tab, fn, ...args) {
-    const end = Date.now() + 120000;
-    for (;;) {
-        const value = await tab.evaluate(fn, ...args).catch(() => undefined);
-        if (value) {
-            return value;
-        }
-        if (Date.now() > end) {
-            throw new Error(`waited 120 s in vain for ${fn}`);
-        }
-        await new Promise((done) => setTimeout(done, 50));
-    }
-}
+// Waits until `fn` returns something true in the page, for as long as
+// loading and running the compiler may take.
+const waitLong = (tab, fn, ...args) => tab.waitWithin(120, fn, ...args);
 
 const waitState = (tab, program, states) => waitLong(tab, (css, wanted) => wanted.includes(
     document.querySelector(css)?.dataset.state), `${section(program)} .editor-status`, states);
