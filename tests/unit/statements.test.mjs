@@ -23,6 +23,8 @@ const cases = [
         [['comment', '// std::cout << b1 && b2;']]],
     ['a block comment, and one left open', '/* std::cout << 1; */ y; /* std::cout << 2;',
         [['comment', '/* std::cout << 1; */'], ['comment', '/* std::cout << 2;']]],
+    ['a digit separator, which is no character literal', "int n = 1'000;\nstd::cout << n;",
+        [['statement', 'std::cout << n;']]],
     ['a string that holds an output statement', 'puts("std::cout << 1;");', []],
     ['a longer name that ends in std::cout', 'my::std::cout << 1; xstd::cout << 2;', []],
     ['std::cout without <<', 'std::cout.flush();', []],
