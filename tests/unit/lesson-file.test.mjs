@@ -32,14 +32,15 @@ over HTTP.</p>
 `;
 
 // The entry module imports two, which share a third: each must run once,
-// before those that import it.
+// before those that import it. A module's text that reads like the page's
+// markup is the module's, not the page's.
 const FILES = {
     'lesson.js': `import { twice, Counter as Tally } from './double.js';
 import { order } from './order.js';
-import { ORDER_NAME } from './order.js';
+import { ORDER_NAME, MARKUP } from './order.js';
 
 order.push('lesson');
-globalThis.lessonResult = { twice: twice(21), tally: new Tally().count, order, name: ORDER_NAME };
+globalThis.lessonResult = { twice: twice(21), tally: new Tally().count, order, name: ORDER_NAME, markup: MARKUP };
 `,
     'double.js': `import { order } from './order.js';
 
@@ -53,6 +54,7 @@ export class Counter {
 `,
     'order.js': `export const order = ['order'];
 export let ORDER_NAME = 'order.js';
+export const MARKUP = '<a href="demo.cpp" tabindex="0">demo.cpp</a><p id="compiler-licences"></p>\\n';
 `,
     'lesson.css': 'body { color: black; }\n',
     'editor.css': '.editor { color: blue; }\n',
@@ -107,7 +109,10 @@ describe('the one-file lesson', () => {
         const [, script] = only(html, /<script type="module">([^]*?)<\/script>/g);
         await import(`data:text/javascript,${encodeURIComponent(script)}`);
         assert.deepEqual(globalThis.lessonResult,
-            { twice: 42, tally: 3, order: ['order', 'double', 'lesson'], name: 'order.js' });
+            {
+                twice: 42, tally: 3, order: ['order', 'double', 'lesson'], name: 'order.js',
+                markup: '<a href="demo.cpp" tabindex="0">demo.cpp</a><p id="compiler-licences"></p>\n',
+            });
         assert.doesNotMatch(html, /src="lesson\.js"|href="[^"]*\.css"|href="icon\.svg"/);
     });
 
@@ -132,7 +137,7 @@ describe('the one-file lesson', () => {
         const [, base64] = only(html, /<script type="application\/octet-stream" data-file="demo\.wasm">\n([^<]*)<\/script>/g);
         assert.deepEqual([...Buffer.from(base64, 'base64')], [0, 0x61, 0x73, 0x6d, 0xff, 0xfe]);
         assert.match(html, /<p>demo\.cpp<\/p>/);
-        assert.doesNotMatch(html, /compiler-licences|Serve this folder/);
+        assert.doesNotMatch(html, /<p id="compiler-licences">The|Serve this folder/);
     });
 
     it('is the same made in another folder', () => {
