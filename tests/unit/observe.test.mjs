@@ -42,7 +42,7 @@ describe('writers', () => {
     const cases = [
         ['one line from each statement', [['a\n', 3], ['b\n', 6]], [[0], [1], []]],
         ['a line written by two statements', [['a', 3], ['b\n', 5]], [[0, 1], []]],
-        ['a statement that ends one line and begins the next', [['a', 3], ['\nb', 6], ['\n', 3]],
+        ['line ends that another statement wrote', [['a', 3], ['\nb', 6], ['\n', 3]],
             [[0, 1], [1, 0], []]],
         ['a line of two statements on one source line', [['x\n', 9]], [[2, 3], []]],
         ['a write from outside every statement', [['a', 1], ['\n', null]], [[], []]],

@@ -63,7 +63,9 @@ describe('random_get', () => {
 
     it('works with the real getRandomValues', () => {
         // Node 18 has it in node:crypto only.
-        globalThis.crypto ?? Object.defineProperty(globalThis, 'crypto', { configurable: true, value: webcrypto });
+        if (!globalThis.crypto) {
+            Object.defineProperty(globalThis, 'crypto', { configurable: true, value: webcrypto });
+        }
         const { calls, bytes } = world();
         assert.equal(calls.random_get(0, 3 * 65536), ERRNO.SUCCESS);
         assert.ok(bytes.subarray(2 * 65536, 3 * 65536).some((byte) => byte !== 0));
