@@ -123,14 +123,11 @@ const blocks = carriedFiles.map((argument) => {
 const policy = ["default-src 'none'", `script-src ${hash(script)} 'wasm-unsafe-eval'`,
     `style-src ${hash(style)}`, 'img-src data:', "object-src 'none'", "base-uri 'none'",
     "form-action 'none'"].join('; ');
-html = replaceOnce(html, /<meta http-equiv="Content-Security-Policy" content="[^"]*">/,
-    `<meta http-equiv="Content-Security-Policy" content="${policy}">`, 'the policy');
-html = replaceOnce(html, /<link rel="icon" href="icon.svg" type="image\/svg\+xml">/,
-    `<link rel="icon" href="${icon}" type="image/svg+xml">`, 'the icon');
-html = replaceOnce(html, /<link rel="stylesheet" href="lesson.css">\n<link rel="stylesheet" href="editor.css">/,
-    `<style>${style}</style>`, 'the style sheets');
-html = replaceOnce(html, /<script type="module" src="lesson.js"><\/script>/,
-    `<script type="module">${script}</script>`, 'the script');
+// The page's own markup is changed first, and the style sheets and the
+// script go in last: an edit after them would change in them whatever
+// reads like the markup that it looks for, and a script changed after
+// it was hashed would not run.
+//
 // Opened from disk, this page runs: it did not start only where JavaScript
 // or WebAssembly is off.
 html = replaceOnce(html, /(<p class="problem" id="not-started">)[^]*?(<\/p>)/,
@@ -148,6 +145,14 @@ if (/<a href="\w+\.cpp"/.test(html)) {
 // out of a site laid out without it, so that the one file is the same
 // whichever way the site was built.
 html = html.replace(/<p id="compiler-licences">[^]*?<\/p>\n/, '');
+html = replaceOnce(html, /<meta http-equiv="Content-Security-Policy" content="[^"]*">/,
+    `<meta http-equiv="Content-Security-Policy" content="${policy}">`, 'the policy');
+html = replaceOnce(html, /<link rel="icon" href="icon.svg" type="image\/svg\+xml">/,
+    `<link rel="icon" href="${icon}" type="image/svg+xml">`, 'the icon');
 html = replaceOnce(html, /<\/body>/, `${blocks.join('\n')}\n</body>`, '</body>');
+html = replaceOnce(html, /<link rel="stylesheet" href="lesson.css">\n<link rel="stylesheet" href="editor.css">/,
+    `<style>${style}</style>`, 'the style sheets');
+html = replaceOnce(html, /<script type="module" src="lesson.js"><\/script>/,
+    `<script type="module">${script}</script>`, 'the script');
 
 writeFileSync(out, html);
