@@ -154,7 +154,7 @@ known="$known source deb"
 for target in $chosen; do
     case " $known " in
     *" $target "*) ;;
-    *) problem "There is no target '$target'. The targets are:" "    $known" ;;
+    *) problem "There is no target '$target'. The targets are: $known." ;;
     esac
 done
 targets=""
