@@ -163,7 +163,7 @@ for target in $known; do
     targets="$targets $target"
     case $target in
     release | source | deb) needs="$needs $native_needs" ;;
-    *) needs="$needs $(sed -n "s/^$target  *//p" cmake/targets.txt)" ;;
+    *) needs="$needs $(sed -n "s/^$target[[:space:]][[:space:]]*//p" cmake/targets.txt)" ;;
     esac
 done
 missing=""
