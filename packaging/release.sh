@@ -4,12 +4,21 @@
 #   operator-demos-VERSION-linux-ARCH.tar.gz   for the machine and each Linux target
 #   operator-demos-VERSION-windows-x86_64.zip
 #   operator-demos-VERSION-lesson.html         the lesson page in one file
+#   operator-demos-VERSION-site.zip            the lesson page's site, with its editor
 #   operator-demos-VERSION.tar.gz              the source archive
 #   operator-demos_VERSION-REVISION_amd64.deb  the Debian package
 #   SHA256SUMS                                 for sha256sum -c
 #   operator-demos-VERSION.buildinfo           the commit, the tools and their versions
 #
-#   sh packaging/release.sh [--no-tests]
+#   sh packaging/release.sh [--no-tests] [TARGET...]
+#
+# Each TARGET makes its own files: "release" the machine's own archive,
+# each preset of cmake/targets.txt its archive ("web" the one-file lesson
+# and the site zip), "source" the source archive and "deb" the Debian
+# package. Without any, it makes them all, into build/dist/; with some,
+# it makes theirs alone, in the same way and with the same checks, and
+# needs only their tools, into build/dist-TARGET/ (the targets joined by
+# "+" for more than one), which leaves a full release in build/dist/ be.
 #
 # A release is made from a commit: the command refuses, before it builds
 # anything, a tree with changes that are not committed, a folder that is
@@ -39,11 +48,14 @@ script=$(cd "$(dirname "$0")" && pwd -P)/$(basename "$0")
 cd "$(dirname "$script")/.."
 
 tests=yes
-case ${1:-} in
---no-tests) tests=no ;;
-"") ;;
-*) echo "usage: sh packaging/release.sh [--no-tests]" >&2; exit 2 ;;
-esac
+chosen=""
+for argument; do
+    case $argument in
+    --no-tests) tests=no ;;
+    -* | "") echo "usage: sh packaging/release.sh [--no-tests] [TARGET...]" >&2; exit 2 ;;
+    *) chosen="$chosen $argument" ;;
+    esac
+done
 
 # Reproducible files, first: only what the command means to take from the
 # builder's environment reaches the builds. Compilers, their flags, the
@@ -124,18 +136,36 @@ if [ -n "$hidden" ]; then
     problem "$(echo "$hidden" | sed 's/^/    /')"
 fi
 
-# The tools of every build and test, from cmake/targets.txt and the list
-# below, each as WHAT:PACKAGE (see cmake/targets.txt). What is missing is
-# named all at once, with one apt-get line for it.
-needs="cmake:cmake make:make g++:g++ dpkg-parsechangelog:dpkg-dev dpkg-buildflags:dpkg-dev
-dpkg-shlibdeps:dpkg-dev file:file gzip:gzip tar:tar zip:zip unzip:unzip
-sha256sum:coreutils strace:strace groff:groff-base"
-presets=""
-while read -r preset target_needs; do
+# The targets, in the order that they are made: the machine's own
+# archive, those of cmake/targets.txt, the source archive and the Debian
+# package. The tools of the builds and tests of those chosen, from
+# cmake/targets.txt and the lists here, each as WHAT:PACKAGE (see
+# cmake/targets.txt). What is missing is named all at once, with one
+# apt-get line for it.
+needs="cmake:cmake make:make dpkg-parsechangelog:dpkg-dev file:file gzip:gzip tar:tar
+zip:zip unzip:unzip sha256sum:coreutils strace:strace groff:groff-base"
+native_needs="g++:g++ dpkg-buildflags:dpkg-dev dpkg-shlibdeps:dpkg-dev"
+known="release"
+while read -r preset _; do
     case $preset in '' | '#'*) continue ;; esac
-    presets="$presets $preset"
-    needs="$needs $target_needs"
+    known="$known $preset"
 done <cmake/targets.txt
+known="$known source deb"
+for target in $chosen; do
+    case " $known " in
+    *" $target "*) ;;
+    *) problem "There is no target '$target'. The targets are: $known." ;;
+    esac
+done
+targets=""
+for target in $known; do
+    case " ${chosen:-$known} " in *" $target "*) ;; *) continue ;; esac
+    targets="$targets $target"
+    case $target in
+    release | source | deb) needs="$needs $native_needs" ;;
+    *) needs="$needs $(sed -n "s/^$target[[:space:]][[:space:]]*//p" cmake/targets.txt)" ;;
+    esac
+done
 missing=""
 packages=""
 for need in $needs; do
@@ -240,7 +270,13 @@ if ! flock -n 9; then
 fi
 
 work=build/dist-build
-# The files go to build/dist/ only once all of them are made.
+# The files go to build/dist/, or for some targets alone to a folder of
+# theirs, only once all of them are made.
+if [ -n "$chosen" ] && [ "$targets" != " $known" ]; then
+    out=build/dist-$(echo $targets | tr ' ' +)
+else
+    out=build/dist
+fi
 dist=$work/dist
 rm -rf "$work"
 mkdir -p "$dist" "$work/home"
@@ -268,21 +304,47 @@ run_tests() {
 }
 
 # Every binary archive, the machine's own, then each target's, and the
-# one-file lesson from the web target.
-for preset in release $presets; do
+# one-file lesson and the site zip from the web target; then the source
+# archive and the Debian package.
+for preset in $targets; do
     build=$work/$preset
     echo "=== $preset"
-    if [ "$preset" = web ]; then
-        # The lesson page in one file, which runs opened from disk. Its
-        # editor never has the compiler, which only a site can carry.
-        cmake --preset web -B "$build" -DDEMOS_EDITOR=OFF
+    case $preset in
+    web)
+        # The lesson page in one file, which runs opened from disk, and
+        # the site with the editor's compiler (npm ci, from the network).
+        # The one-file lesson is the same with the compiler or without it.
+        cmake --preset web -B "$build"
         cmake --build "$build"
         if [ "$tests" = yes ]; then
             run_tests "$build"
         fi
+        cmake --build "$build" --target site-zip
         cp "$build/operator-demos-lesson.html" "$dist/operator-demos-$version-lesson.html"
+        cp "$build/operator-demos-$version-site.zip" "$dist/"
         continue
-    fi
+        ;;
+    source)
+        cmake --preset release -B "$build" -DBUILD_TESTING=OFF
+        cmake --build "$build" --target source-archive
+        cp "$build/operator-demos-$version.tar.gz" "$dist/"
+        continue
+        ;;
+    deb)
+        # The documentation tests run once: in the machine's own build,
+        # where that is made too.
+        documentation=ON
+        case "$targets " in *" release "*) documentation=OFF ;; esac
+        cmake --preset deb -B "$build" -DDEMOS_DOCUMENTATION_TESTS=$documentation
+        cmake --build "$build"
+        if [ "$tests" = yes ]; then
+            run_tests "$build"
+        fi
+        (cd "$build" && cpack -G DEB)
+        cp "$build/"operator-demos_*.deb "$dist/"
+        continue
+        ;;
+    esac
     cmake --preset "$preset" -B "$build" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
@@ -301,20 +363,6 @@ for preset in release $presets; do
     [ "$(ls "$build" | grep -c "^operator-demos-$version-.*\.\(tar\.gz\|zip\)\$")" -eq 1 ] ||
         { echo "release.sh: cpack did not make one archive in $build" >&2; exit 1; }
 done
-
-echo "=== the source archive and the Debian package"
-cmake --preset release -B "$work/source" -DBUILD_TESTING=OFF
-cmake --build "$work/source" --target source-archive
-cp "$work/source/operator-demos-$version.tar.gz" "$dist/"
-
-# The documentation tests ran in the machine's own build already.
-cmake --preset deb -B "$work/deb" -DDEMOS_DOCUMENTATION_TESTS=OFF
-cmake --build "$work/deb"
-if [ "$tests" = yes ]; then
-    run_tests "$work/deb"
-fi
-(cd "$work/deb" && cpack -G DEB)
-cp "$work/deb/"operator-demos_*.deb "$dist/"
 
 # The files in one order, whatever the builder's locale.
 (cd "$dist" && sha256sum $(LC_ALL=C ls) >SHA256SUMS)
@@ -341,7 +389,7 @@ dpkg-query -W -f='${db:Status-Abbrev}${binary:Package} (= ${Version})\n' >"$work
         LC_ALL=C sort | sed 's/^/ /'
 } >"$dist/operator-demos-$version.buildinfo"
 
-rm -rf build/dist
-mv "$dist" build/dist
-echo "=== build/dist"
-cat build/dist/SHA256SUMS
+rm -rf "$out"
+mv "$dist" "$out"
+echo "=== $out"
+cat "$out/SHA256SUMS"
