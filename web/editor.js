@@ -148,10 +148,10 @@ function runInWorker({ bytes, ranges, name, onWrite, setStop }) {
     });
 }
 
-// What a program did that stopped it in the engine, told in plain words:
-// each engine names it in its own (Chromium's, Firefox's and WebKit's are
-// all here), and the page keeps them in brackets after its own sentence.
-// Something else is null.
+// What a program did that made the engine stop it (a trap), told in plain
+// words: each engine names it in its own (Chromium's, Firefox's and
+// WebKit's are all matched here), and the page keeps those in brackets
+// after its own sentence. brokenRule gives null for any other message.
 const BROKEN_RULES = [
     [/divi(de|sion) by zero/i, 'divided by zero'],
     [/divide result unrepresentable|integer overflow|unrepresentable in integer|conversion to integer|trunc/i,
