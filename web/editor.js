@@ -148,21 +148,52 @@ function runInWorker({ bytes, ranges, name, onWrite, setStop }) {
     });
 }
 
+// What a program did that made the engine stop it (a trap), told in plain
+// words: each engine names it in its own (Chromium's, Firefox's and
+// WebKit's are all matched here), and the page keeps those in brackets
+// after its own sentence. brokenRule gives null for any other message.
+const BROKEN_RULES = [
+    [/divi(de|sion) by zero/i, 'divided by zero'],
+    [/divide result unrepresentable|integer overflow|unrepresentable in integer|conversion to integer|trunc/i,
+        'made an integer too large for its type, as the smallest int divided by -1 does, or a '
+        + 'floating-point value too large for the integer it was turned into'],
+    [/unreachable/i, 'aborted: std::abort, a failed assert or a raised signal end a program so here'],
+    [/call stack|too much recursion|stack size|stack overflow/i,
+        'ran out of stack, as endless recursion does'],
+    [/signature mismatch|null function|indirect call|call_indirect|table index/i,
+        'called a function through a pointer that does not point to a function of its type'],
+    [/out of bounds/i, 'used memory that is not its own: an index past the end of an array, a '
+        + 'bad pointer, or a recursion too deep for its stack'],
+];
+
+export function brokenRule(message) {
+    return BROKEN_RULES.find(([words]) => words.test(message ?? ''))?.[1] ?? null;
+}
+
 // Why a program stopped, said as the status of its run.
 function stoppedText({ stopped, message }) {
+    const plain = brokenRule(message);
     switch (stopped) {
     case 'time': return `Stopped: it ran for ${TIME_LIMIT_MS / 1000} s, the page's time limit.`;
     case 'stop': return 'Stopped with the Stop button.';
     case 'output': return `Stopped: it wrote ${OUTPUT_LIMIT / 1024} KiB, the page's output limit; `
         + 'the output shown ends there.';
-    case 'trap': return /unreachable/.test(message)
-        ? `Stopped: the program aborted (${message}): std::abort, a failed assert or a `
-            + 'signal raised end a program so here.'
-        : `Stopped: the program did what WebAssembly does not allow (${message}).`;
-    case 'stack': return `Stopped: the program ran out of stack (${message}), as in endless recursion.`;
     case 'signal': return `Stopped: the program raised ${message}.`;
-    default: return `Stopped: ${message}.`;
+    case 'trap':
+    case 'stack':
+        return `Stopped: it ${plain ?? 'did something that a program may not do in the browser'} (${message}).`;
+    default: return plain ? `Stopped: it ${plain} (${message}).` : `Stopped: ${message}.`;
     }
+}
+
+// Whether the page is opened in a way that only this machine can open
+// it too: from a file, or from a loopback address (localhost, any name
+// under .localhost, 127.0.0.0/8 or [::1], as URL writes them). A link
+// made there is of no use to anyone else.
+function onlyHere({ protocol, hostname }) {
+    return protocol === 'file:' || hostname === 'localhost' || hostname.endsWith('.localhost')
+        || /^127\.\d+\.\d+\.\d+$/.test(hostname) || hostname === '[::1]'
+        || /^\[::ffff:7f[0-9a-f]{2}:[0-9a-f]{1,4}\]$/.test(hostname);
 }
 
 // A source's text for a link: UTF-8, deflated, in base64url.
@@ -497,7 +528,13 @@ export function addEditor(section, page, lesson) {
         } catch {
             // Not allowed here: the link is shown to copy by hand.
         }
-        say('link', copied ? 'The link to this version is copied: ' : 'The link to this version: ', link);
+        const told = [copied ? 'The link to this version is copied: ' : 'The link to this version: ', link];
+        if (onlyHere(url)) {
+            told.push('. Pupils cannot open it: this page is opened from this computer '
+                + `(${url.protocol === 'file:' ? 'a file' : url.host}), not from the web. Make the `
+                + 'link in the published copy of the page, at its web address, to send it.');
+        }
+        say('link', ...told);
     }
 
     buttons();

@@ -9,7 +9,7 @@
 //
 // Everything from the files is put into the page as text, never as HTML.
 
-import { addEditor, linkedSource } from './editor.js';
+import { addEditor, brokenRule, linkedSource } from './editor.js';
 import { listingElement } from './listing.js';
 import { Pieces, writerFinder, writers } from './observe.js';
 import { run } from './wasi.js';
@@ -110,7 +110,8 @@ async function runProgram(name) {
         // The programs as built never trap: a trap means that the file is
         // not what was built, cut short for one, though it still compiled.
         if (error instanceof WebAssembly.RuntimeError) {
-            throw new Error(`${name} stopped with an error (${error.message}): ${name}.wasm `
+            const plain = brokenRule(error.message) ?? 'did something that a program may not do';
+            throw new Error(`${name} was stopped: it ${plain} (${error.message}). ${name}.wasm `
                 + 'may be damaged, since the program as built runs to its end. Load the page again, '
                 + 'or build or download it again.');
         }

@@ -3,6 +3,32 @@
 # Compiler: clang++ (Debian packages clang, lld, wasi-libc,
 #   libc++-14-dev-wasm32, libc++abi-14-dev-wasm32, libclang-rt-14-dev-wasm32).
 # Emulator: Node (Debian package nodejs) running wasi-run.mjs beside this file.
+
+# Node builds the page and runs the programs' tests, so it is checked
+# first, before the compiler is: the page's build needs Node 18.20.4
+# (Debian 12's) or newer, and an older one stops the configure at once
+# with what to do, in place of failing later in the build.
+set(DEMOS_OLDEST_NODE 18.20.4)
+find_program(DEMOS_NODE NAMES node nodejs REQUIRED)
+execute_process(COMMAND ${DEMOS_NODE} --version
+  OUTPUT_VARIABLE demos_node_version OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE demos_node_result ERROR_QUIET)
+if(NOT demos_node_result EQUAL 0 OR NOT demos_node_version MATCHES "^v([0-9]+\\.[0-9]+\\.[0-9]+)$")
+  message(FATAL_ERROR "Node (DEMOS_NODE=${DEMOS_NODE}) did not tell its version: "
+    "\"${DEMOS_NODE} --version\" printed \"${demos_node_version}\" (${demos_node_result}). "
+    "The lesson page needs Node ${DEMOS_OLDEST_NODE} or newer.")
+endif()
+if(CMAKE_MATCH_1 VERSION_LESS DEMOS_OLDEST_NODE)
+  message(FATAL_ERROR "Node ${demos_node_version} (${DEMOS_NODE}) is too old: the lesson page "
+    "needs Node ${DEMOS_OLDEST_NODE} or newer, the version of Debian 12. On Debian 12 or later, "
+    "install Debian's Node, the package nodejs (sudo apt-get install nodejs), or name a newer "
+    "Node with -DDEMOS_NODE=/path/to/node; then configure again with --fresh, so that the old "
+    "one is forgotten.")
+endif()
+# The compiler checks build projects of their own, which read this file
+# again: they take the Node found here.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DEMOS_NODE)
+
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(CMAKE_CXX_COMPILER clang++)
@@ -22,5 +48,4 @@ set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
 # installed or not. (The programs are stripped by web/CMakeLists.txt.)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -O0)
 
-find_program(DEMOS_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${DEMOS_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)

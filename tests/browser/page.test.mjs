@@ -387,7 +387,10 @@ const stopCases = [
         '    for (;;) {\n        std::cout << "0123456789abcdef";\n    }'),
         says: 'the page\'s output limit', bytes: 64 * 1024 }, // the lesson's lines, then the rest
     { what: 'a division by zero', source: beforeReturn(sourceOf('maskdemo'), '    volatile int zero = 0;\n    std::cout << 1 / zero << "\\n";'),
-        says: 'does not allow (' },
+        says: 'Stopped: it divided by zero (' },
+    { what: 'a bad pointer', source: beforeReturn(sourceOf('maskdemo'),
+        '    std::cout << *reinterpret_cast<volatile int *>(0xfffffff0) << "\\n";'),
+        says: 'Stopped: it used memory that is not its own' },
 ];
 
 const checks = {
@@ -483,7 +486,7 @@ const checks = {
             ['with arithdemo.wasm cut at its data', {
                 'arithdemo.wasm': cutAtData(readFileSync(join(site, 'arithdemo.wasm'))),
             }, 'arithdemo', (what) => what.output === null && what.problems.some((text) =>
-                text.startsWith('arithdemo stopped with an error (')
+                text.startsWith('arithdemo was stopped: it ')
                 && text.includes('arithdemo.wasm may be damaged'))],
             // The status as a shell shows it: exit(-1) is 255.
             ['with a maskdemo.wasm that exits with -1', { 'maskdemo.wasm': exitMinusOne() }, 'maskdemo',
@@ -704,6 +707,12 @@ const checks = {
         await waitState(tab, 'arithdemo', ['link']);
         const link = await tab.evaluate((css) => document.querySelector(css).href,
             `${section('arithdemo')} .editor-status a`);
+        // This page is served on 127.0.0.1, which only this machine reaches:
+        // the link is made, but the page says that pupils cannot open it.
+        const linkTold = (await editorStatus(tab, 'arithdemo')).text;
+        if (!linkTold.includes('Pupils cannot open it') || !linkTold.includes('published copy')) {
+            fail(`Link on 127.0.0.1 says ${JSON.stringify(linkTold)}`);
+        }
         const linked = await engine.newTab();
         await linked.open(link);
         const opened = await linked.evaluate((css) => {
