@@ -5,7 +5,8 @@
 // presses Edit.
 //
 // It is sent { load: true } first, and answers with { progress: { done,
-// total } } as the compiler's files come, then { ready: true } or
+// total } } as the compiler's files come (in bytes over the network: see
+// fetchCompilerFile), then { ready: true } or
 // { failed: { reason, message } }, reason 'missing' (the site was built
 // without the compiler), 'download' or 'memory'. Then, for each
 // { compile: { id, name, source } }, it answers { compiled: { id, ok,
@@ -24,14 +25,132 @@ const support = {}; // the files that every compile gets beside the source
 const outOfMemory = (error) => error instanceof RangeError
     || /out of memory|could not allocate|allocation failed/i.test(String(error?.message));
 
+// The page's own fetch, before load() puts compilerFetch in its place.
+const siteFetch = globalThis.fetch.bind(globalThis);
+
 async function fetchFile(name, as) {
-    const response = await fetch(`compiler/${name}`);
+    const response = await siteFetch(`compiler/${name}`);
     if (!response.ok) {
         throw Object.assign(new Error(`compiler/${name}: HTTP ${response.status}`),
             { status: response.status });
     }
     return response[as]();
 }
+
+// What the loading has fetched of each file, and what it expects to, in
+// bytes as they come over the network: for a file with a compressed copy,
+// the size of the copy.
+const received = {};
+const expected = {};
+const report = () => {
+    const sum = (sizes) => Object.values(sizes).reduce((all, size) => all + size, 0);
+    postMessage({ progress: { done: sum(received), total: sum(expected) } });
+};
+
+// The first two bytes of every gzip file.
+const isGzip = (bytes) => bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+
+// The body `stream` as a stream that counts its bytes into received[name]
+// and, when they are gzip's, inflates them.
+async function inflated(stream, name) {
+    const reader = stream.getReader();
+    // Enough of the start to tell whether it is gzip.
+    let start = new Uint8Array(0);
+    let done = false;
+    while (start.length < 2 && !done) {
+        const chunk = await reader.read();
+        done = chunk.done;
+        if (chunk.value) {
+            const joined = new Uint8Array(start.length + chunk.value.length);
+            joined.set(start);
+            joined.set(chunk.value, start.length);
+            start = joined;
+        }
+    }
+    const counted = new ReadableStream({
+        start(controller) {
+            received[name] = start.length;
+            controller.enqueue(start);
+        },
+        async pull(controller) {
+            const chunk = await reader.read();
+            if (chunk.done) {
+                controller.close();
+                return;
+            }
+            received[name] += chunk.value.length;
+            report();
+            controller.enqueue(chunk.value);
+        },
+        cancel: (reason) => reader.cancel(reason),
+    });
+    if (isGzip(start)) {
+        return counted.pipeThrough(new DecompressionStream('gzip'));
+    }
+    // The host sent the copy with "Content-Encoding: gzip", and the
+    // browser inflated it already: what came was the whole file's size.
+    expected[name] = manifest.files[name].bytes;
+    return counted;
+}
+
+// Fetches compiler/NAME for the package or for the support files, from
+// its compressed copy when it has one, and answers with a Response of the
+// file's own bytes and type. Whatever the host does, it works:
+//
+// - A host that sends the copy as it is (nginx, lighttpd and Python's
+//   http.server as installed; Apache, which compresses .wasm but not a
+//   .gz) sends a third of the bytes, which DecompressionStream inflates.
+// - A host that compresses the copy again, or that sends a .gz with
+//   "Content-Encoding: gzip" (so that the browser inflates it), is told
+//   apart by the bytes, not by its headers: gzip's start, 1f 8b, or not.
+// - A host that sends .wasm files as application/octet-stream, which
+//   WebAssembly.compileStreaming refuses, does not matter: the Response
+//   made here has the type that the file is.
+//
+// The package's own files are always taken from the copy, never from the
+// host's own compression of the file, since it wraps every response it
+// fetches in a stream of its own to count its progress (its
+// #fetchResources): a module compiled from it never has a URL, and so
+// Chromium's cache of compiled code never serves it, whatever the host
+// sends. Ordinary fetches with the default cache mode let the browser's
+// cache and the host's validators (ETag, Last-Modified) spare a second
+// visit the download.
+async function fetchCompilerFile(name) {
+    const { gzip } = manifest.files[name];
+    const path = `compiler/${name}${gzip === undefined ? '' : '.gz'}`;
+    let response;
+    try {
+        response = await siteFetch(path);
+    } catch (error) {
+        throw new Error(`${path} could not be fetched (${error.message})`);
+    }
+    if (!response.ok) {
+        throw new Error(`the web host answered ${path} with ${response.status} ${response.statusText}`.trim());
+    }
+    const body = await inflated(response.body, name);
+    return new Response(body, { headers: {
+        'Content-Type': name.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream',
+    } });
+}
+
+// The fetch that the package captures when its script is first run, and
+// so sees as globalThis.fetch: its files come from fetchCompilerFile, all
+// else as usual.
+const folder = new URL('compiler/', globalThis.location.href);
+function compilerFetch(input, init) {
+    const url = new URL(input instanceof Request ? input.url : input, globalThis.location.href);
+    const name = url.href.startsWith(folder.href) ? url.href.slice(folder.href.length) : null;
+    if (url.search === '' && Object.hasOwn(manifest.files, name ?? '')) {
+        return fetchCompilerFile(name);
+    }
+    return siteFetch(input, init);
+}
+
+// An error of one of the compiler's files, said so that a learner (or
+// the teacher) knows where to look.
+const damaged = (error) => (error instanceof WebAssembly.CompileError || error instanceof TypeError
+    ? `${error.message}: the compiler's files on the web host may be damaged or incomplete`
+    : String(error?.message ?? error));
 
 async function load() {
     try {
@@ -40,27 +159,22 @@ async function load() {
         return { reason: error.status === 404 ? 'missing' : 'download', message: error.message };
     }
     try {
+        for (const [name, { bytes, gzip }] of Object.entries(manifest.files)) {
+            expected[name] = gzip ?? bytes;
+        }
+        globalThis.fetch = compilerFetch;
         compiler = await import('./compiler/bundle.js');
-        let packageDone = 0;
-        let supportDone = 0;
-        const report = () => postMessage({ progress: {
-            done: packageDone + supportDone, total: manifest.compilerBytes + manifest.supportBytes,
-        } });
         const supportFiles = Promise.all(manifest.support.map(async (name) => {
-            support[name] = new Uint8Array(await fetchFile(name, 'arrayBuffer'));
-            supportDone += support[name].length;
-            report();
+            support[name] = new Uint8Array(await (await fetchCompilerFile(name)).arrayBuffer());
         }));
-        // With no arguments the package only fetches its files.
-        await compiler.runClang(null, {}, {
-            fetchProgress: ({ doneLength }) => {
-                packageDone = doneLength;
-                report();
-            },
-        });
+        supportFiles.catch(() => {}); // reported below, after the package's files
+        // With no arguments the package only fetches its files; their
+        // progress is counted in fetchCompilerFile, as they come over the
+        // network.
+        await compiler.runClang(null, {}, { fetchProgress() {} });
         await supportFiles;
     } catch (error) {
-        return { reason: outOfMemory(error) ? 'memory' : 'download', message: String(error?.message ?? error) };
+        return { reason: outOfMemory(error) ? 'memory' : 'download', message: damaged(error) };
     }
     return null;
 }
