@@ -116,10 +116,10 @@ function unavailable({ reason, message }) {
         return `The compiler stopped with an error of its own (${message}). The lesson itself `
             + 'works as before; press Run to try again.';
     default:
-        return `The compiler could not be loaded: ${message}. The lesson itself works as `
-            + 'before. Press Run to try again; if it fails again, the web host may be at fault: '
-            + 'its copy of the site\'s compiler folder may be incomplete or damaged (the site\'s '
-            + 'HOSTING.md tells how to check it).';
+        return `The compiler could not be loaded: ${message.replace(/\.$/, '')}. The lesson itself works as `
+            + 'before. Press Run to try again; if it fails again, the web host may be at fault, '
+            + 'with the site\'s compiler folder incomplete or damaged there: whoever looks after '
+            + 'the site can check it as its HOSTING.md says.';
     }
 }
 
