@@ -16,10 +16,13 @@
 // tells the page the flags and the files, with the size of each and of
 // its copy.
 
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
+
+const execFileAsync = promisify(execFile);
 
 const [packageDir, unbufferedSource, licenses, out, gzip] = process.argv.slice(2);
 const gen = join(packageDir, 'gen');
@@ -72,17 +75,18 @@ for (const [name, bytes] of Object.entries(support)) {
 // which Node's own zlib does not promise. GZIP in the environment would
 // add options, and is left out.
 const LARGE = 1000000;
+// The copies are made at the same time, the largest taking most of it.
 const files = {};
 const environment = { ...process.env };
 delete environment.GZIP;
-for (const name of [...fetched, ...Object.keys(support)].sort()) {
+await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) => {
     const bytes = statSync(join(out, name)).size;
     files[name] = { bytes };
     if (bytes >= LARGE) {
-        execFileSync(gzip, ['-9nkf', join(out, name)], { env: environment, stdio: 'inherit' });
+        await execFileAsync(gzip, ['-9nkf', join(out, name)], { env: environment });
         files[name].gzip = statSync(join(out, `${name}.gz`)).size;
     }
-}
+}));
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
     flags: [...flags, '-include', 'lesson.h'],
     link: ['unbuffered.o', ...libraries],
