@@ -47,11 +47,13 @@ const report = () => {
     postMessage({ progress: { done: sum(received), total: sum(expected) } });
 };
 
-// The first two bytes of every gzip file.
+// The first two bytes of every gzip file, and of none of the compiler's
+// own files (a WebAssembly module begins 00 61, a tar with a file's name,
+// a precompiled header with "CPCH").
 const isGzip = (bytes) => bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
 
-// The body `stream` of compiler/`path`, the file `name` or its
-// compressed copy, as a stream of the file's own bytes: it counts what
+// The body `stream` of `path`, compiler/NAME or its compressed copy
+// compiler/NAME.gz, as a stream of the file's own bytes: it counts what
 // comes into received[name] and, when it is gzip's, inflates it.
 async function inflated(stream, name, path) {
     const reader = stream.getReader();
@@ -59,7 +61,9 @@ async function inflated(stream, name, path) {
     let start = new Uint8Array(0);
     let done = false;
     while (start.length < 2 && !done) {
-        const chunk = await reader.read();
+        const chunk = await reader.read().catch((error) => {
+            throw new Error(`${path} broke off (${error.message})`);
+        });
         done = chunk.done;
         if (chunk.value) {
             const joined = new Uint8Array(start.length + chunk.value.length);
