@@ -16,8 +16,8 @@
 //   python    Python's http.server, which compresses nothing, with .wasm
 //             sent as application/octet-stream, as on many shared hosts
 //
-// Run as root (as CI does), the servers run as Debian's www-data, which
-// reads the site as any visitor's server would.
+// Run as root (as CI does), the three from Debian run as its www-data, as
+// they are configured to, which reads the site as a host's server would.
 
 import { spawn } from 'node:child_process';
 import { chmodSync, chownSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -27,6 +27,12 @@ import { join } from 'node:path';
 import { freePort } from './harness.mjs';
 
 const asRoot = process.getuid?.() === 0;
+
+// A test ended by a signal ends as by process.exit, which stops its
+// servers (see startHost).
+for (const [signal, number] of [['SIGHUP', 1], ['SIGINT', 2], ['SIGTERM', 15]]) {
+    process.once(signal, () => process.exit(128 + number));
+}
 
 // Debian's file `path`, with each of `changes`, [pattern, replacement],
 // made; a pattern that matches nothing is a fault, since then the file is
@@ -198,16 +204,20 @@ export async function startHost(name, site, options = {}) {
     child.stdout.on('data', (data) => { output += data; });
     child.stderr.on('data', (data) => { output += data; });
     const ended = new Promise((done) => child.on('exit', done));
-    // Stopped however the test ends.
+    // Stopped, and its folder removed, however the test ends.
     const kill = () => child.kill('SIGTERM');
-    process.on('exit', kill);
+    const killed = () => {
+        kill();
+        rmSync(folder, { recursive: true, force: true });
+    };
+    process.on('exit', killed);
     const log = () => {
         const logs = ['error.log', 'access.log'].filter((file) => existsSync(join(folder, file)))
             .map((file) => `${file}:\n${readFileSync(join(folder, file), 'utf8')}`);
         return [output, ...logs].join('\n');
     };
     const stop = async () => {
-        process.off('exit', kill);
+        process.off('exit', killed);
         if (child.exitCode === null && child.signalCode === null) {
             kill();
             await ended;
