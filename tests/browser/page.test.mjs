@@ -17,7 +17,8 @@
 // WebKit, say) is left out with a note that says so.
 
 import {
-    cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync,
+    cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync,
+    writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -446,8 +447,8 @@ async function firstEdit(tab, name, server) {
 // profile, and then the page loaded again there and Edit again, which
 // fetches none of the compiler's files again: each comes from the
 // browser's cache, or as a 304 answer with no body. Python's server,
-// which stands for the plainest of hosts, serves two copies more (see
-// cutShort and gzipEncoded).
+// which stands for the plainest of hosts, serves more (see gzipEncoded,
+// cutShort and staleCache).
 async function host(engine, name) {
     if (engine.name !== 'chromium') {
         fail(`the host checks run in Chromium, not ${engine.name}`);
@@ -483,6 +484,7 @@ async function host(engine, name) {
     if (name === 'python') {
         await gzipEncoded(engine, name);
         await cutShort(engine, name);
+        await staleCache(engine, name);
     }
 }
 
@@ -503,22 +505,32 @@ async function gzipEncoded(engine, name) {
     }
 }
 
+// A copy of the site in a folder of its own: links to the site's files,
+// but for `files`, { 'compiler/NAME': bytes }, which are written.
+function linkedCopy(files) {
+    const copy = scratch();
+    for (const folder of ['', 'compiler']) {
+        mkdirSync(join(copy, folder), { recursive: true });
+        for (const file of readdirSync(join(site, folder))) {
+            const path = join(folder, file);
+            if (path !== 'compiler' && !Object.hasOwn(files, path)) {
+                symlinkSync(join(site, path), join(copy, path));
+            }
+        }
+    }
+    for (const [path, bytes] of Object.entries(files)) {
+        writeFileSync(join(copy, path), bytes);
+    }
+    return copy;
+}
+
 // A copy of the site on the host `name` whose compressed tar was cut short
 // in copying: Edit says that the compiler could not be loaded, which file
 // failed, and that the host's files may be at fault.
 async function cutShort(engine, name) {
     doing = `loading a compiler cut short from ${name}`;
-    const copy = scratch();
-    const cut = 'llvm-resources.tar.gz';
-    // Links to the site's files but the one cut short, which is written.
-    for (const file of readdirSync(site).filter((each) => each !== 'compiler')) {
-        symlinkSync(join(site, file), join(copy, file));
-    }
-    mkdirSync(join(copy, 'compiler'));
-    for (const file of readdirSync(join(site, 'compiler')).filter((each) => each !== cut)) {
-        symlinkSync(join(site, 'compiler', file), join(copy, 'compiler', file));
-    }
-    writeFileSync(join(copy, 'compiler', cut), readFileSync(join(site, 'compiler', cut)).subarray(0, 1000000));
+    const cut = 'compiler/llvm-resources.tar.gz';
+    const copy = linkedCopy({ [cut]: readFileSync(join(site, cut)).subarray(0, 1000000) });
     const server = await startHost(name, copy);
     try {
         const tab = await engine.newTab();
@@ -526,9 +538,45 @@ async function cutShort(engine, name) {
         await pressButton(tab, 'arithdemo', 'edit');
         await waitState(tab, 'arithdemo', ['ready', 'unavailable']);
         const said = await editorStatus(tab, 'arithdemo');
-        if (said.state !== 'unavailable' || !said.text.includes(`compiler/${cut}`)
-            || !said.text.includes('web host')) {
-            fail(`with compiler/${cut} cut short, Edit says ${JSON.stringify(said)}`);
+        if (said.state !== 'unavailable' || !said.text.includes(cut) || !said.text.includes('web host')) {
+            fail(`with ${cut} cut short, Edit says ${JSON.stringify(said)}`);
+        }
+        await tab.close();
+    } finally {
+        await server.stop();
+        rmSync(copy, { recursive: true });
+    }
+}
+
+// A site changed on the host `name` after a learner's visit, in a file
+// that the browser, by the file's old date, takes from its cache without
+// asking: Edit finds the cached file not the size that the site's manifest
+// now says, asks the host for every file again, and loads.
+async function staleCache(engine, name) {
+    doing = `loading a compiler from ${name}, changed since the last visit`;
+    const changed = 'compiler/lesson.h';
+    const manifest = JSON.parse(readFileSync(join(site, 'compiler/manifest.json'), 'utf8'));
+    const copy = linkedCopy({ [changed]: readFileSync(join(site, changed)),
+        'compiler/manifest.json': JSON.stringify(manifest) });
+    const daysAgo = (days) => new Date(Date.now() - days * 86400000);
+    utimesSync(join(copy, changed), daysAgo(30), daysAgo(30));
+    const server = await startHost(name, copy);
+    try {
+        const tab = await engine.newTab();
+        for (const visit of ['first', 'second']) {
+            await tab.open(`${server.origin}/`);
+            await pressButton(tab, 'arithdemo', 'edit');
+            await waitState(tab, 'arithdemo', ['ready', 'unavailable']);
+            const said = await editorStatus(tab, 'arithdemo');
+            if (said.state !== 'ready') {
+                fail(`from ${name}, changed before the ${visit} visit, Edit says ${JSON.stringify(said)}`);
+            }
+            // The site changed: the file a line longer, dated later.
+            const longer = `${readFileSync(join(site, changed), 'utf8')}// changed\n`;
+            writeFileSync(join(copy, changed), longer);
+            utimesSync(join(copy, changed), daysAgo(20), daysAgo(20));
+            manifest.files['lesson.h'].bytes = Buffer.byteLength(longer);
+            writeFileSync(join(copy, 'compiler/manifest.json'), JSON.stringify(manifest));
         }
         await tab.close();
     } finally {
