@@ -33,18 +33,30 @@ for (const program of programs) {
 }
 // The page's first load; the editor's compiler, in compiler/, is loaded
 // only when Edit is pressed.
-const files = readdirSync(site).filter((name) => statSync(join(site, name)).isFile());
+// The guide for the host and Apache's settings are not fetched.
+const files = readdirSync(site).filter((name) => statSync(join(site, name)).isFile()
+    && !['HOSTING.md', '.htaccess'].includes(name));
 const pageBytes = files.reduce((sum, name) => sum + compressed(join(site, name)), 0);
 console.log(`the whole page, ${files.length} files, gzip: ${pageBytes} bytes `
     + `(goal: under ${GOAL_BYTES})`);
 const compilerDir = join(site, 'compiler');
+// The compiler's own files, without the compressed copies that the editor
+// fetches in their place (manifest.json lists their sizes).
 const compilerFiles = existsSync(compilerDir)
-    ? readdirSync(compilerDir).filter((name) => statSync(join(compilerDir, name)).isFile()) : [];
+    ? readdirSync(compilerDir).filter((name) => statSync(join(compilerDir, name)).isFile()
+        && !name.endsWith('.gz')) : [];
 const compilerRaw = compilerFiles.reduce((sum, name) => sum + statSync(join(compilerDir, name)).size, 0);
 const compilerGzip = compilerFiles.reduce((sum, name) => sum + compressed(join(compilerDir, name)), 0);
 console.log(compilerFiles.length === 0 ? 'the editor\'s compiler: not in this site'
     : `the editor's compiler, ${compilerFiles.length} files in compiler/: ${compilerRaw} bytes, `
     + `gzip: ${compilerGzip} bytes (loaded only when Edit is pressed)`);
+if (compilerFiles.length > 0) {
+    const { files: fetched } = JSON.parse(readFileSync(join(compilerDir, 'manifest.json'), 'utf8'));
+    const sizes = ['bundle.js', 'manifest.json'].map((name) => statSync(join(compilerDir, name)).size)
+        .concat(Object.values(fetched).map(({ bytes, gzip }) => gzip ?? bytes));
+    console.log(`the editor's first Edit fetches ${sizes.reduce((sum, size) => sum + size, 0)} bytes `
+        + 'from a host that compresses nothing (the .gz copies, bundle.js and manifest.json as they are)');
+}
 
 // The native programs: the wall time of one run, from start to exit.
 const nativeTimes = programs.map((program) => median(Array.from({ length: NATIVE_RUNS }, () => {

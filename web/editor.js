@@ -116,8 +116,10 @@ function unavailable({ reason, message }) {
         return `The compiler stopped with an error of its own (${message}). The lesson itself `
             + 'works as before; press Run to try again.';
     default:
-        return `The compiler could not be loaded (${message}). The lesson itself works as `
-            + 'before; press Run to try again.';
+        return `The compiler could not be loaded: ${message.replace(/\.$/, '')}. The lesson itself works as `
+            + 'before. Press Run to try again; if it fails again, the web host may be at fault, '
+            + 'with the site\'s compiler folder incomplete or damaged there: whoever looks after '
+            + 'the site can check it as its HOSTING.md says.';
     }
 }
 

@@ -289,8 +289,12 @@ class Puppeteer {
         this.media = media;
     }
 
-    async newTab() {
-        const context = await this.browser.createBrowserContext();
+    // { profile: true } opens the tab in the browser's own profile in
+    // place of a new one: its cache is on disk, as a learner's browser
+    // keeps it, and holds larger files than a new context's cache, which
+    // is kept in memory.
+    async newTab({ profile = false } = {}) {
+        const context = profile ? this.browser.defaultBrowserContext() : await this.browser.createBrowserContext();
         const page = await context.newPage();
         const features = Object.entries(this.media).map(([feature, value]) => ({
             name: { colorScheme: 'prefers-color-scheme', forcedColors: 'forced-colors' }[feature],
@@ -446,12 +450,13 @@ class PuppeteerTab extends Tab {
     }
 
     close() {
-        return this.context.close();
+        return this.context === this.context.browser().defaultBrowserContext()
+            ? this.page.close() : this.context.close();
     }
 }
 
 // A TCP port on 127.0.0.1 that is free now.
-function freePort() {
+export function freePort() {
     return new Promise((done, failed) => {
         const server = createNetServer();
         server.on('error', failed);

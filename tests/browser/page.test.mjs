@@ -1,6 +1,7 @@
 // Tests the lesson page in one browser engine: the site served over HTTP
-// on 127.0.0.1 by a server that the test starts and stops itself, and the
-// one-file lesson opened from disk.
+// on 127.0.0.1 by a server that the test starts and stops itself (the
+// harness's own, or for the checks host.SERVER one of Debian's web
+// servers, see hosts.mjs), and the one-file lesson opened from disk.
 //
 //   node page.test.mjs CHECK ENGINE SITE LESSON EXPECTED MODULES OUT
 //
@@ -12,14 +13,18 @@
 // the npm that the build found, empty when it found none.
 //
 // Exits 0 when the page behaves, 1 when it does not, and 77 when the
-// engine or npm is missing. A step that the engine cannot take (touch in
+// engine, npm or the check's web server is missing. A step that the engine cannot take (touch in
 // WebKit, say) is left out with a note that says so.
 
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+    cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync,
+    writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { ENGINES, Unsupported, find, serve, start } from './harness.mjs';
+import { SERVERS, startHost } from './hosts.mjs';
 
 const [check, engineName, site, lessonFile, expectedDir, modules, out] = process.argv.slice(2);
 const programs = ['arithdemo', 'truthdemo', 'maskdemo'];
@@ -39,7 +44,7 @@ function fail(message) {
 // What the check is doing, told when it takes too long: a browser that
 // stops answering leaves a call waiting for ever.
 let doing = 'starting the engine';
-const STUCK_AFTER_S = check === 'editor' ? 240 : 90;
+const STUCK_AFTER_S = check === 'editor' || check?.startsWith('host.') ? 240 : 90;
 setTimeout(() => {
     console.log(`FAIL: ${engineName}: no end after ${STUCK_AFTER_S} s, while ${doing}`);
     process.exit(1);
@@ -392,6 +397,196 @@ const stopCases = [
         '    std::cout << *reinterpret_cast<volatile int *>(0xfffffff0) << "\\n";'),
         says: 'Stopped: it used memory that is not its own' },
 ];
+
+// What the page and its compile worker have fetched, each file as
+// { path, transfer, body }: the bytes that came over the network, headers
+// and all (0 for a file that the browser's cache had), and the size of the
+// body as it came, compressed or not. Chromium's alone: puppeteer reaches
+// the worker there.
+async function fetchedFiles(tab) {
+    const list = () => performance.getEntriesByType('resource').map((entry) => ({
+        path: new URL(entry.name).pathname, transfer: entry.transferSize, body: entry.encodedBodySize,
+    }));
+    const worker = tab.page.workers().find((each) => each.url().endsWith('/compile-worker.js'));
+    return [...await tab.evaluate(list), ...(worker ? await worker.evaluate(list) : [])];
+}
+
+const LIMIT_MB = 40;
+
+// Opens the site from `server` (the server `name`) in `tab`: Edit loads
+// the compiler, and what the page and its first Edit fetched is under
+// LIMIT_MB as the browser received it, the compiler's largest file from
+// its compressed copy; then Run of an edited arithdemo gives its output.
+// Resolves to whether the compiler loaded.
+async function firstEdit(tab, name, server) {
+    await tab.open(`${server.origin}/`);
+    doing = `loading the compiler from ${name}`;
+    await pressButton(tab, 'arithdemo', 'edit');
+    await waitState(tab, 'arithdemo', ['ready', 'unavailable']);
+    const loaded = await editorStatus(tab, 'arithdemo');
+    if (loaded.state !== 'ready') {
+        fail(`from ${name} the compiler did not load: ${loaded.text}\n${server.log()}`);
+        return false;
+    }
+    const first = await fetchedFiles(tab);
+    const bytes = first.reduce((sum, { transfer }) => sum + transfer, 0);
+    console.log(`${name}: the page and its first Edit fetched ${(bytes / 1e6).toFixed(1)} MB`);
+    if (bytes >= LIMIT_MB * 1e6 || !first.some(({ path }) => path === '/compiler/llvm.core.wasm.gz')) {
+        fail(`from ${name} the first Edit fetched ${bytes} bytes: `
+            + `${JSON.stringify(first.filter(({ transfer }) => transfer > 1e6))}`);
+    }
+    doing = `running an edit from ${name}`;
+    const { source, first: line } = editCases.find(({ program }) => program === 'arithdemo');
+    const state = await runEdited(tab, 'arithdemo', source);
+    const wrote = (await pairs(tab, 'arithdemo'))[0]?.[0];
+    if (state !== 'done' || wrote !== line) {
+        fail(`from ${name} the edited arithdemo ended ${state}, writing ${JSON.stringify(wrote)} first`);
+    }
+    return true;
+}
+
+// The site served by one of Debian's web servers as it is installed (see
+// hosts.mjs), in Chromium: the first Edit (firstEdit) in the browser's own
+// profile, and then the page loaded again there and Edit again, which
+// fetches none of the compiler's files again: each comes from the
+// browser's cache, or as a 304 answer with no body. Python's server,
+// which stands for the plainest of hosts, serves more (see gzipEncoded,
+// cutShort and staleCache).
+async function host(engine, name) {
+    if (engine.name !== 'chromium') {
+        fail(`the host checks run in Chromium, not ${engine.name}`);
+        return;
+    }
+    doing = `starting ${name}`;
+    const server = await startHost(name, site);
+    try {
+        const tab = await engine.newTab({ profile: true });
+        if (!await firstEdit(tab, name, server)) {
+            return;
+        }
+        doing = `visiting again, from ${name}`;
+        await tab.page.reload();
+        await tab.waitFor(() => document.body.dataset.state === 'done');
+        await pressButton(tab, 'arithdemo', 'edit');
+        await waitState(tab, 'arithdemo', ['ready', 'unavailable']);
+        if ((await editorStatus(tab, 'arithdemo')).state !== 'ready') {
+            fail(`from ${name}, visited again, the compiler did not load`);
+        }
+        // A 304's few hundred bytes of headers may be more than a small
+        // file's body: only files of some size tell.
+        const again = (await fetchedFiles(tab)).filter(({ path, transfer, body }) => path.startsWith('/compiler/')
+            && body > 4096 && transfer >= body);
+        if (again.length > 0) {
+            fail(`from ${name}, visited again, the page fetched again ${JSON.stringify(again)}`);
+        }
+        await expectNoFaults(tab);
+        await tab.close();
+    } finally {
+        await server.stop();
+    }
+    if (name === 'python') {
+        await gzipEncoded(engine, name);
+        await cutShort(engine, name);
+        await staleCache(engine, name);
+    }
+}
+
+// The site from a host that sends each .gz file with "Content-Encoding:
+// gzip" and the type of the name before it, as Apache's "AddEncoding
+// x-gzip .gz" does: the browser inflates the copies before the page sees
+// them, and the first Edit is as from any other host.
+async function gzipEncoded(engine, name) {
+    doing = `starting ${name}, sending .gz files encoded`;
+    const server = await startHost(name, site, { gzipEncoded: true });
+    try {
+        const tab = await engine.newTab();
+        await firstEdit(tab, `${name} (.gz encoded)`, server);
+        await expectNoFaults(tab);
+        await tab.close();
+    } finally {
+        await server.stop();
+    }
+}
+
+// A copy of the site in a folder of its own: links to the site's files,
+// but for `files`, { 'compiler/NAME': bytes }, which are written.
+function linkedCopy(files) {
+    const copy = scratch();
+    for (const folder of ['', 'compiler']) {
+        mkdirSync(join(copy, folder), { recursive: true });
+        for (const file of readdirSync(join(site, folder))) {
+            const path = join(folder, file);
+            if (path !== 'compiler' && !Object.hasOwn(files, path)) {
+                symlinkSync(join(site, path), join(copy, path));
+            }
+        }
+    }
+    for (const [path, bytes] of Object.entries(files)) {
+        writeFileSync(join(copy, path), bytes);
+    }
+    return copy;
+}
+
+// A copy of the site on the host `name` whose compressed tar was cut short
+// in copying: Edit says that the compiler could not be loaded, which file
+// failed, and that the host's files may be at fault.
+async function cutShort(engine, name) {
+    doing = `loading a compiler cut short from ${name}`;
+    const cut = 'compiler/llvm-resources.tar.gz';
+    const copy = linkedCopy({ [cut]: readFileSync(join(site, cut)).subarray(0, 1000000) });
+    const server = await startHost(name, copy);
+    try {
+        const tab = await engine.newTab();
+        await tab.open(`${server.origin}/`);
+        await pressButton(tab, 'arithdemo', 'edit');
+        await waitState(tab, 'arithdemo', ['ready', 'unavailable']);
+        const said = await editorStatus(tab, 'arithdemo');
+        if (said.state !== 'unavailable' || !said.text.includes(cut) || !said.text.includes('web host')) {
+            fail(`with ${cut} cut short, Edit says ${JSON.stringify(said)}`);
+        }
+        await tab.close();
+    } finally {
+        await server.stop();
+        rmSync(copy, { recursive: true });
+    }
+}
+
+// A site changed on the host `name` after a learner's visit, in a file
+// that the browser, by the file's old date, takes from its cache without
+// asking: Edit finds the cached file not the size that the site's manifest
+// now says, asks the host for every file again, and loads.
+async function staleCache(engine, name) {
+    doing = `loading a compiler from ${name}, changed since the last visit`;
+    const changed = 'compiler/lesson.h';
+    const manifest = JSON.parse(readFileSync(join(site, 'compiler/manifest.json'), 'utf8'));
+    const copy = linkedCopy({ [changed]: readFileSync(join(site, changed)),
+        'compiler/manifest.json': JSON.stringify(manifest) });
+    const daysAgo = (days) => new Date(Date.now() - days * 86400000);
+    utimesSync(join(copy, changed), daysAgo(30), daysAgo(30));
+    const server = await startHost(name, copy);
+    try {
+        const tab = await engine.newTab();
+        for (const visit of ['first', 'second']) {
+            await tab.open(`${server.origin}/`);
+            await pressButton(tab, 'arithdemo', 'edit');
+            await waitState(tab, 'arithdemo', ['ready', 'unavailable']);
+            const said = await editorStatus(tab, 'arithdemo');
+            if (said.state !== 'ready') {
+                fail(`from ${name}, changed before the ${visit} visit, Edit says ${JSON.stringify(said)}`);
+            }
+            // The site changed: the file a line longer, dated later.
+            const longer = `${readFileSync(join(site, changed), 'utf8')}// changed\n`;
+            writeFileSync(join(copy, changed), longer);
+            utimesSync(join(copy, changed), daysAgo(20), daysAgo(20));
+            manifest.files['lesson.h'].bytes = Buffer.byteLength(longer);
+            writeFileSync(join(copy, 'compiler/manifest.json'), JSON.stringify(manifest));
+        }
+        await tab.close();
+    } finally {
+        await server.stop();
+        rmSync(copy, { recursive: true });
+    }
+}
 
 const checks = {
     // The page as it is built: every output as it is, every line paired,
@@ -796,6 +991,10 @@ const checks = {
     },
 };
 
+for (const name of Object.keys(SERVERS)) {
+    checks[`host.${name}`] = (engine) => host(engine, name);
+}
+
 if (!checks[check] || !ENGINES.includes(engineName)) {
     console.log('usage: node page.test.mjs CHECK ENGINE SITE LESSON EXPECTED MODULES OUT '
         + `(CHECK is one of: ${Object.keys(checks).join(', ')}; ENGINE one of: ${ENGINES.join(', ')})`);
@@ -804,6 +1003,10 @@ if (!checks[check] || !ENGINES.includes(engineName)) {
 const found = find(engineName);
 if (found.missing) {
     skip(found.missing);
+}
+const server = SERVERS[check.replace(/^host\./, '')];
+if (check.startsWith('host.') && !existsSync(server.program)) {
+    skip(`${server.program} is not installed (Debian package ${server.package})`);
 }
 for (const module of ['puppeteer-core', 'selenium-webdriver']) {
     if (!existsSync(join(modules, 'node_modules', module))) {

@@ -1,21 +1,30 @@
 // Lays out the compiler that the lesson page's editor loads, in the
 // folder compiler/ of the site:
 //
-//   node prepare.mjs PACKAGE UNBUFFERED LICENSES OUT
+//   node prepare.mjs PACKAGE UNBUFFERED LICENSES OUT GZIP
 //
 // PACKAGE is the installed @yowasp/clang, UNBUFFERED the source
 // web/unbuffered.cpp, LICENSES the folder of licence texts, OUT the
-// folder to fill. Beside the package's own files (its script, its
-// WebAssembly modules and the tar of headers and libraries) it makes, with
-// that same compiler under Node, what every compile in the page uses: a
-// precompiled header of the lesson's headers and the object of
-// unbuffered.cpp. manifest.json tells the page the flags and the files.
+// folder to fill, GZIP the gzip program. Beside the package's own files
+// (its script, its WebAssembly modules and the tar of headers and
+// libraries) it makes, with that same compiler under Node, what every
+// compile in the page uses: a precompiled header of the lesson's headers
+// and the object of unbuffered.cpp. Each file of a megabyte or more gets
+// a compressed copy beside it, NAME.gz, which the page fetches in its
+// place (see compile-worker.js), so that a learner downloads about a third
+// of the compiler whether the web host compresses or not. manifest.json
+// tells the page the flags and the files, with the size of each and of
+// its copy.
 
+import { execFile } from 'node:child_process';
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
 
-const [packageDir, unbufferedSource, licenses, out] = process.argv.slice(2);
+const execFileAsync = promisify(execFile);
+
+const [packageDir, unbufferedSource, licenses, out, gzip] = process.argv.slice(2);
 const gen = join(packageDir, 'gen');
 const { runClang } = await import(pathToFileURL(join(gen, 'bundle.js')).href);
 
@@ -34,11 +43,13 @@ const header = '#include <cstdio>\n#include <cstdlib>\n#include <iostream>\n';
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
-let compilerBytes = 0;
+// What the page fetches of the package: all but its script, which the
+// page imports.
+const fetched = [];
 for (const name of readdirSync(gen)) {
     cpSync(join(gen, name), join(out, name));
     if (name !== 'bundle.js') {
-        compilerBytes += statSync(join(gen, name)).size;
+        fetched.push(name);
     }
 }
 cpSync(licenses, join(out, 'LICENSES'), { recursive: true });
@@ -58,10 +69,27 @@ const support = {
 for (const [name, bytes] of Object.entries(support)) {
     writeFileSync(join(out, name), bytes);
 }
+
+// gzip -9n, as the project compresses its documentation (cmake/gzip.cmake):
+// the same input always gives the same bytes, whichever Node runs this,
+// which Node's own zlib does not promise. GZIP in the environment would
+// add options, and is left out.
+const LARGE = 1000000;
+// The copies are made at the same time, the largest taking most of it.
+const files = {};
+const environment = { ...process.env };
+delete environment.GZIP;
+await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) => {
+    const bytes = statSync(join(out, name)).size;
+    files[name] = { bytes };
+    if (bytes >= LARGE) {
+        await execFileAsync(gzip, ['-9nkf', join(out, name)], { env: environment });
+        files[name].gzip = statSync(join(out, `${name}.gz`)).size;
+    }
+}));
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
     flags: [...flags, '-include', 'lesson.h'],
     link: ['unbuffered.o', ...libraries],
     support: Object.keys(support),
-    compilerBytes,
-    supportBytes: Object.values(support).reduce((sum, bytes) => sum + bytes.length, 0),
+    files,
 }, null, 2)}\n`);

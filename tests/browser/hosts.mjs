@@ -1,0 +1,238 @@
+// Web servers from Debian, each as it is installed, serving the lesson's
+// site on 127.0.0.1 for the host checks of page.test.mjs. Each runs as the
+// test's own child, in the foreground, with its configuration, its pid
+// file and its logs in a temporary folder of its own; nothing in /etc is
+// changed, and the server is stopped when the check ends, or fails.
+//
+//   nginx     Debian's nginx.conf (its mime.types and gzip on for
+//             text/html alone), with a server block of the test's own in
+//             place of the sites that Debian enables
+//   apache    Debian's apache2 with the modules that it enables (among
+//             them mod_deflate, which compresses .wasm but not .tar), the
+//             site its DocumentRoot with AllowOverride All, so that the
+//             site's own .htaccess applies
+//   lighttpd  Debian's lighttpd.conf, with the modules and types that it
+//             enables, on another port and root
+//   python    Python's http.server, which compresses nothing, with .wasm
+//             sent as application/octet-stream, as on many shared hosts
+//
+// Run as root (as CI does), the three from Debian run as its www-data, as
+// they are configured to, which reads the site as a host's server would.
+
+import { spawn } from 'node:child_process';
+import { chmodSync, chownSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { freePort } from './harness.mjs';
+
+const asRoot = process.getuid?.() === 0;
+
+// A test ended by a signal ends as by process.exit, which stops its
+// servers (see startHost).
+for (const [signal, number] of [['SIGHUP', 1], ['SIGINT', 2], ['SIGTERM', 15]]) {
+    process.once(signal, () => process.exit(128 + number));
+}
+
+// Debian's file `path`, with each of `changes`, [pattern, replacement],
+// made; a pattern that matches nothing is a fault, since then the file is
+// not the one that this was written for.
+function changed(path, changes) {
+    let text = readFileSync(path, 'utf8');
+    for (const [pattern, replacement] of changes) {
+        if (!pattern.test(text)) {
+            throw new Error(`${path} has no line like ${pattern}`);
+        }
+        text = text.replace(pattern, replacement);
+    }
+    return text;
+}
+
+// Each server: the program, the Debian package that brings it, and
+// setup(folder, port, site, options), which writes its configuration into `folder`
+// and returns the arguments to run it with.
+export const SERVERS = {
+    nginx: {
+        program: '/usr/sbin/nginx',
+        package: 'nginx',
+        setup(folder, port, site) {
+            writeFileSync(join(folder, 'site.conf'), [
+                'server {',
+                `    listen 127.0.0.1:${port};`,
+                `    root ${site};`,
+                '    index index.html;',
+                '}', ''].join('\n'));
+            // Where nginx keeps request bodies and the like, which it
+            // makes when it starts.
+            const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
+                .map((what) => `\t${what}_temp_path ${join(folder, what)};\n`).join('');
+            writeFileSync(join(folder, 'nginx.conf'), changed('/etc/nginx/nginx.conf', [
+                [/^user .*;$/m, asRoot ? '$&' : ''],
+                [/^pid .*;$/m, `pid ${join(folder, 'nginx.pid')};`],
+                [/^error_log .*;$/m, `error_log ${join(folder, 'error.log')};`],
+                [/^(\s*)access_log .*;$/m, `$1access_log ${join(folder, 'access.log')};\n${temp}`],
+                [/^(\s*)include \/etc\/nginx\/sites-enabled\/\*;$/m, `$1include ${join(folder, 'site.conf')};`],
+            ]));
+            return ['-e', join(folder, 'error.log'), '-c', join(folder, 'nginx.conf'), '-g', 'daemon off;'];
+        },
+    },
+    apache: {
+        program: '/usr/sbin/apache2',
+        package: 'apache2',
+        setup(folder, port, site) {
+            // Debian's apache2.conf, in short, with its modules as they are
+            // enabled, and the site in place of Debian's ports and sites.
+            writeFileSync(join(folder, 'apache2.conf'), [
+                'ServerRoot "/etc/apache2"',
+                `DefaultRuntimeDir ${folder}`,
+                `PidFile ${join(folder, 'apache2.pid')}`,
+                `Mutex file:${folder} default`,
+                ...(asRoot ? ['User www-data', 'Group www-data'] : []),
+                `ErrorLog ${join(folder, 'error.log')}`,
+                'LogLevel warn',
+                'IncludeOptional mods-enabled/*.load',
+                'IncludeOptional mods-enabled/*.conf',
+                `Listen 127.0.0.1:${port}`,
+                'ServerName 127.0.0.1',
+                'AccessFileName .htaccess',
+                '<Directory />',
+                '    Options FollowSymLinks',
+                '    AllowOverride None',
+                '    Require all denied',
+                '</Directory>',
+                `DocumentRoot "${site}"`,
+                `<Directory "${site}">`,
+                '    Options Indexes FollowSymLinks',
+                '    AllowOverride All',
+                '    Require all granted',
+                '</Directory>',
+                '<FilesMatch "^\\.ht">',
+                '    Require all denied',
+                '</FilesMatch>',
+                'LogFormat "%h %l %u %t \\"%r\\" %>s %O" common',
+                `CustomLog ${join(folder, 'access.log')} common`,
+                ''].join('\n'));
+            return ['-f', join(folder, 'apache2.conf'), '-DFOREGROUND'];
+        },
+        environment: (folder) => ({
+            APACHE_RUN_DIR: folder, APACHE_LOCK_DIR: folder, APACHE_LOG_DIR: folder,
+            APACHE_PID_FILE: join(folder, 'apache2.pid'),
+        }),
+    },
+    lighttpd: {
+        program: '/usr/sbin/lighttpd',
+        package: 'lighttpd',
+        setup(folder, port, site) {
+            // lighttpd opens its log once it runs as www-data.
+            if (asRoot) {
+                const [, , uid, gid] = readFileSync('/etc/passwd', 'utf8').split('\n')
+                    .find((line) => line.startsWith('www-data:')).split(':');
+                chmodSync(folder, 0o711);
+                writeFileSync(join(folder, 'error.log'), '');
+                chownSync(join(folder, 'error.log'), Number(uid), Number(gid));
+            }
+            writeFileSync(join(folder, 'lighttpd.conf'), changed('/etc/lighttpd/lighttpd.conf', [
+                [/^server\.document-root\s*=.*$/m, `server.document-root = "${site}"`],
+                [/^server\.upload-dirs\s*=.*$/m, `server.upload-dirs = ( "${folder}" )`],
+                [/^server\.errorlog\s*=.*$/m, `server.errorlog = "${join(folder, 'error.log')}"`],
+                [/^server\.pid-file\s*=.*$/m, `server.pid-file = "${join(folder, 'lighttpd.pid')}"`],
+                [/^server\.username\s*=.*$/m, asRoot ? '$&' : ''],
+                [/^server\.groupname\s*=.*$/m, asRoot ? '$&' : ''],
+                [/^server\.port\s*=.*$/m, `server.port = ${port}\nserver.bind = "127.0.0.1"`],
+                // Its IPv6 socket would listen beyond this machine.
+                [/^include_shell "\/usr\/share\/lighttpd\/use-ipv6\.pl.*$/m, ''],
+            ]));
+            return ['-D', '-f', join(folder, 'lighttpd.conf')];
+        },
+    },
+    python: {
+        program: '/usr/bin/python3',
+        package: 'python3',
+        // With { gzipEncoded: true } it sends each .gz file with
+        // "Content-Encoding: gzip" and the type of the name before .gz,
+        // as Apache does with "AddEncoding x-gzip .gz".
+        setup(folder, port, site, { gzipEncoded = false } = {}) {
+            const script = [
+                'import functools, http.server, sys',
+                'class Handler(http.server.SimpleHTTPRequestHandler):',
+                '    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,',
+                "                      '.wasm': 'application/octet-stream'}",
+                '    def guess_type(self, path):',
+                "        if sys.argv[3] == 'encoded' and path.endswith('.gz'):",
+                '            return super().guess_type(path[:-3])',
+                '        return super().guess_type(path)',
+                '    def end_headers(self):',
+                "        if sys.argv[3] == 'encoded' and self.path.endswith('.gz'):",
+                "            self.send_header('Content-Encoding', 'gzip')",
+                '        super().end_headers()',
+                'handler = functools.partial(Handler, directory=sys.argv[2])',
+                "http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), handler).serve_forever()",
+                ''].join('\n');
+            writeFileSync(join(folder, 'serve.py'), script);
+            return [join(folder, 'serve.py'), String(port), site, gzipEncoded ? 'encoded' : 'plain'];
+        },
+    },
+};
+
+// Whether something accepts connections on 127.0.0.1:`port` now.
+const accepts = (port) => new Promise((done) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.on('connect', () => {
+        socket.destroy();
+        done(true);
+    });
+    socket.on('error', () => done(false));
+});
+
+// Starts the server `name` for the folder `site`, with the server's own
+// `options`. Resolves to { origin, log(), stop() }, log() what the server
+// wrote and logged; rejects when the server is not installed or does not
+// start within 15 s.
+export async function startHost(name, site, options = {}) {
+    const server = SERVERS[name];
+    if (!existsSync(server.program)) {
+        throw new Error(`${server.program} is not installed (Debian package ${server.package})`);
+    }
+    const folder = mkdtempSync(join(tmpdir(), `host-${name}-`));
+    const port = await freePort();
+    const args = server.setup(folder, port, site, options);
+    const child = spawn(server.program, args, {
+        stdio: ['ignore', 'pipe', 'pipe'],
+        env: { ...process.env, ...server.environment?.(folder) },
+    });
+    let output = '';
+    child.stdout.on('data', (data) => { output += data; });
+    child.stderr.on('data', (data) => { output += data; });
+    const ended = new Promise((done) => child.on('exit', done));
+    // Stopped, and its folder removed, however the test ends.
+    const kill = () => child.kill('SIGTERM');
+    const killed = () => {
+        kill();
+        rmSync(folder, { recursive: true, force: true });
+    };
+    process.on('exit', killed);
+    const log = () => {
+        const logs = ['error.log', 'access.log'].filter((file) => existsSync(join(folder, file)))
+            .map((file) => `${file}:\n${readFileSync(join(folder, file), 'utf8')}`);
+        return [output, ...logs].join('\n');
+    };
+    const stop = async () => {
+        process.off('exit', killed);
+        if (child.exitCode === null && child.signalCode === null) {
+            kill();
+            await ended;
+        }
+        rmSync(folder, { recursive: true, force: true });
+    };
+    const end = Date.now() + 15000;
+    while (!(await accepts(port))) {
+        if (child.exitCode !== null || Date.now() > end) {
+            const why = child.exitCode !== null ? `ended with status ${child.exitCode}` : 'did not start in 15 s';
+            const text = log();
+            await stop();
+            throw new Error(`${name} ${why}:\n${text}`);
+        }
+        await new Promise((done) => setTimeout(done, 50));
+    }
+    return { origin: `http://127.0.0.1:${port}`, log, stop };
+}
