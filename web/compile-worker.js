@@ -4,7 +4,10 @@
 // the page starts this worker, which it does when the learner first
 // presses Edit.
 //
-// It is sent { load: true } first, and answers with { progress: { done,
+// The page starts it from a blob: URL (see editor.js), where an address
+// relative to the script's own would lead nowhere: it is sent
+// { load: SITE } first, SITE the address of the site's folder, which
+// holds compiler/, and answers with { progress: { done,
 // total } } as the compiler's files come, then { ready: true } or
 // { failed: { reason, message } }, reason 'missing' (the site was built
 // without the compiler), 'download' or 'memory'. Then, for each
@@ -15,6 +18,7 @@
 
 import { lineRanges } from './lines.js';
 
+let site;
 let compiler;
 let manifest;
 const support = {}; // the files that every compile gets beside the source
@@ -25,7 +29,7 @@ const outOfMemory = (error) => error instanceof RangeError
     || /out of memory|could not allocate|allocation failed/i.test(String(error?.message));
 
 async function fetchFile(name, as) {
-    const response = await fetch(`compiler/${name}`);
+    const response = await fetch(new URL(`compiler/${name}`, site));
     if (!response.ok) {
         throw Object.assign(new Error(`compiler/${name}: HTTP ${response.status}`),
             { status: response.status });
@@ -40,7 +44,7 @@ async function load() {
         return { reason: error.status === 404 ? 'missing' : 'download', message: error.message };
     }
     try {
-        compiler = await import('./compiler/bundle.js');
+        compiler = await import(new URL('compiler/bundle.js', site).href);
         let packageDone = 0;
         let supportDone = 0;
         const report = () => postMessage({ progress: {
@@ -130,6 +134,7 @@ async function compile({ id, name, source }) {
 
 onmessage = async ({ data }) => {
     if (data.load) {
+        site = data.load;
         const failed = await load();
         postMessage(failed ? { failed } : { ready: true });
     } else if (data.compile) {
