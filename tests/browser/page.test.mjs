@@ -372,6 +372,10 @@ const editCases = [
             + '              << ", clock " << (std::clock() >= 0 && std::time(nullptr) > 0)\n'
             + '              << ", random " << (std::random_device()() >= 0u) << "\\n";'),
         last: 'input 0, file 0, clock 1, random 1' },
+    // Control characters in the output are shown as marks, with a note.
+    { program: 'maskdemo', source: beforeReturn(sourceOf('maskdemo'),
+        '    std::cout << "a\\rb\\x1b[1mc\\u202ed\\x7f\\n";'),
+        last: 'a\u240db\u241b[1mc\u27e8U+202E\u27e9d\u2421', says: 'control characters' },
 ];
 
 // Programs that do not end well, and what the page must say of each, in
@@ -638,7 +642,7 @@ const checks = {
             fail(`the editor is labelled ${JSON.stringify(label)}`);
         }
 
-        for (const { program, source, first, last, pairs: want } of editCases) {
+        for (const { program, source, first, last, pairs: want, says } of editCases) {
             doing = `running an edit of ${program}`;
             const state = await runEdited(tab, program, source);
             const got = await pairs(tab, program);
@@ -651,6 +655,9 @@ const checks = {
             }
             if (last && got[got.length - 1]?.[0] !== last) {
                 fail(`${program}, edited, wrote ${JSON.stringify(got[got.length - 1]?.[0])} last, not ${last}`);
+            }
+            if (says && !what.status.includes(says)) {
+                fail(`${program}, edited: the page says ${JSON.stringify(what.status)}`);
             }
             if (want && JSON.stringify(got) !== JSON.stringify(want)) {
                 fail(`${program}, edited, is paired as ${JSON.stringify(got)}`);
@@ -902,6 +909,16 @@ const checks = {
         }), section('arithdemo'));
         if (again.text !== source || again.output !== '15 + 55 = 70') {
             fail(`the link followed in the same tab opened ${JSON.stringify(again)}`);
+        }
+        // A link that names a program that the page does not have says so.
+        doing = 'following a link to a program that does not exist';
+        await tab.evaluate((href) => {
+            window.location.hash = new URL(href).hash.replace('arithdemo:', 'nosuchdemo:');
+        }, link);
+        const unknown = await waitLong(tab, (css) => [...document.querySelectorAll(`${css} .problem`)]
+            .find((node) => node.textContent.includes('names a program'))?.textContent, section('arithdemo'));
+        if (!unknown?.includes('"nosuchdemo", that this page does not have')) {
+            fail(`a link to a program that does not exist is told as ${JSON.stringify(unknown)}`);
         }
 
         await expectNoFaults(tab, server);
