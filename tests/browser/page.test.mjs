@@ -237,6 +237,41 @@ async function expectNoFaults(tab, server) {
     }
 }
 
+// A worker started as the page starts its workers, from a blob: URL,
+// keeps the page's policy: it can neither evaluate code nor reach another
+// site (a second server here, which must see no request). In a tab of its
+// own, since the browser reports what the policy refuses.
+async function expectWorkerSandboxed(engine, server) {
+    doing = 'trying a worker started as the page starts them';
+    const empty = scratch();
+    const elsewhere = await serve(empty);
+    const probe = await engine.newTab();
+    await probe.open(`${server.origin}/`);
+    const tried = await probe.evaluate((url) => new Promise((resolve) => {
+        const code = `onmessage = async () => {
+            const tried = {};
+            try { tried.eval = eval('1 + 1'); } catch (error) { tried.eval = error.name; }
+            try { tried.Function = new Function('return 2')(); } catch (error) { tried.Function = error.name; }
+            try { await fetch('${url}', { mode: 'no-cors' }); tried.fetch = 'fetched'; }
+            catch (error) { tried.fetch = error.name; }
+            postMessage(tried);
+        };`;
+        const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })),
+            { type: 'module' });
+        worker.onmessage = ({ data }) => resolve(data);
+        worker.onerror = (event) => resolve({ error: event.message });
+        worker.postMessage(null);
+    }), `${elsewhere.origin}/reached`);
+    if (tried.eval !== 'EvalError' || tried.Function !== 'EvalError' || tried.fetch !== 'TypeError'
+        || elsewhere.failed.length > 0) {
+        fail(`a worker started from a blob: URL did ${JSON.stringify(tried)}, and the other site saw `
+            + `${JSON.stringify(elsewhere.failed)}`);
+    }
+    await probe.close();
+    await elsewhere.close();
+    rmSync(empty, { recursive: true });
+}
+
 // A wasm module that does nothing but exit with the status -1, as C's
 // exit(-1) does: made here, byte by byte.
 function exitMinusOne() {
@@ -444,8 +479,9 @@ const checks = {
     // The page as it is built: every output as it is, every line paired,
     // everything that takes the focus named by its text and told apart,
     // the skip links, the pairing lit and followed by pointer, keyboard and
-    // touch, one pair lit at a time, the page at phone width, and nothing
-    // wrong in the console or the network.
+    // touch, one pair lit at a time, the page at phone width, nothing
+    // wrong in the console or the network; and a worker started the
+    // page's way kept within the page's policy.
     async page(engine) {
         const server = await serve(site);
         const tab = await engine.newTab();
@@ -504,6 +540,7 @@ const checks = {
 
         await expectNoFaults(tab, server);
         await tab.close();
+        await expectWorkerSandboxed(engine, server);
         await server.close();
     },
 
@@ -832,35 +869,6 @@ const checks = {
             fail('after a run, Edit brought back another text than the one run');
         }
 
-        // A worker started as the page starts its workers, from a blob:
-        // URL, keeps the page's policy: it can neither evaluate code nor
-        // reach another site (a second server here, which sees no request).
-        doing = 'trying a worker started as the page starts them';
-        const elsewhere = await serve(scratch());
-        const probe = await engine.newTab();
-        await probe.open(`${server.origin}/`);
-        const tried = await probe.evaluate((url) => new Promise((resolve) => {
-            const code = `onmessage = async () => {
-                const tried = {};
-                try { tried.eval = eval('1 + 1'); } catch (error) { tried.eval = error.name; }
-                try { tried.Function = new Function('return 2')(); } catch (error) { tried.Function = error.name; }
-                try { await fetch('${url}', { mode: 'no-cors' }); tried.fetch = 'fetched'; }
-                catch (error) { tried.fetch = error.name; }
-                postMessage(tried);
-            };`;
-            const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })),
-                { type: 'module' });
-            worker.onmessage = ({ data }) => resolve(data);
-            worker.onerror = (event) => resolve({ error: event.message });
-            worker.postMessage(null);
-        }), `${elsewhere.origin}/reached`);
-        if (JSON.stringify(tried) !== JSON.stringify({ eval: 'EvalError', Function: 'EvalError', fetch: 'TypeError' })
-            || elsewhere.failed.length > 0) {
-            fail(`a worker started from a blob: URL did ${JSON.stringify(tried)}, and the other site saw `
-                + `${JSON.stringify(elsewhere.failed)}`);
-        }
-        await probe.close();
-        await elsewhere.close();
 
         // A link: made from an edit, opened in a new tab, it opens the
         // editor with that source and says so, and runs nothing before Run.
