@@ -25,7 +25,7 @@ const BATCH_MS = 30;
 
 // The line that undefined.cpp writes to standard error before it stops a
 // program: "file.cpp:LINE:COLUMN: runtime error: WHAT".
-const RUNTIME_ERROR = /^[^\n:]*:(\d+):\d+: runtime error: ([^\n]*)$/gm;
+const RUNTIME_ERROR = /^([^\n:]*):(\d+):\d+: runtime error: ([^\n]*)$/gm;
 
 class OutputLimit {}
 
@@ -76,9 +76,11 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
         } else if (error instanceof StackOverflow) {
             end = { stopped: 'stack', message: error.message };
         } else if (error instanceof WebAssembly.RuntimeError && errors.match(RUNTIME_ERROR)) {
-            // The last such line is the one written just before the trap.
-            const [, line, what] = [...errors.matchAll(RUNTIME_ERROR)].pop();
-            end = { stopped: 'undefined', message: `line ${line}: ${what}` };
+            // The last such line is the one written just before the trap;
+            // a place in a header of the library is named with its file.
+            const [, file, line, what] = [...errors.matchAll(RUNTIME_ERROR)].pop();
+            const where = file === `${name}.cpp` ? `line ${line}` : `line ${line} of ${file}`;
+            end = { stopped: 'undefined', message: `${where}: ${what}` };
         } else if (error instanceof Raised) {
             end = { stopped: 'signal', message: `signal ${error.signal}` };
         } else if (error instanceof WebAssembly.RuntimeError) {
