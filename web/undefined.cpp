@@ -89,7 +89,7 @@ void withArticle(const Type *type, char *out, std::size_t size)
 {
     char name[64];
     nameOf(type, name, sizeof name);
-    const bool vowel = std::strchr("aeiou", name[0]) != nullptr && name[0] != '\0';
+    const bool vowel = name[0] != '\0' && std::strchr("aeiou", name[0]) != nullptr;
     std::snprintf(out, size, "%s %s", vowel ? "an" : "a", name);
 }
 
