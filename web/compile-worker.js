@@ -4,8 +4,11 @@
 // the page starts this worker, which it does when the learner first
 // presses Edit.
 //
-// It is sent { load: true } first, and answers with { progress: { done,
-// total } } as the compiler's files come (in bytes over the network: see
+// The page starts it from a blob: URL (see editor.js), where an address
+// relative to the script's own would lead nowhere: it is sent
+// { load: SITE } first, SITE the address of the site's folder, which
+// holds compiler/, and answers with { progress: { done, total } } as the
+// compiler's files come (in bytes over the network: see
 // fetchCompilerFile), then { ready: true } or
 // { failed: { reason, message } }, reason 'missing' (the site was built
 // without the compiler), 'download' or 'memory'. Then, for each
@@ -16,6 +19,7 @@
 
 import { lineRanges } from './lines.js';
 
+let site;
 let compiler;
 let manifest;
 const support = {}; // the files that every compile gets beside the source
@@ -28,8 +32,11 @@ const outOfMemory = (error) => error instanceof RangeError
 // The page's own fetch, before load() puts compilerFetch in its place.
 const siteFetch = globalThis.fetch.bind(globalThis);
 
+// The address of the site's file compiler/NAME (or any path under it).
+const compilerUrl = (name) => new URL(`compiler/${name}`, site);
+
 async function fetchFile(name, as, init) {
-    const response = await siteFetch(`compiler/${name}`, init);
+    const response = await siteFetch(compilerUrl(name), init);
     if (!response.ok) {
         throw Object.assign(new Error(`compiler/${name}: HTTP ${response.status}`),
             { status: response.status });
@@ -174,7 +181,7 @@ async function fetchCompilerFile(name) {
     const path = `compiler/${name}${gzip === undefined ? '' : '.gz'}`;
     let response;
     try {
-        response = await siteFetch(path, { cache: cacheMode });
+        response = await siteFetch(new URL(path, site), { cache: cacheMode });
     } catch (error) {
         throw new Error(`${path} could not be fetched (${error.message})`);
     }
@@ -190,9 +197,9 @@ async function fetchCompilerFile(name) {
 // The fetch that the package captures when its script is first run, and
 // so sees as globalThis.fetch: its files come from fetchCompilerFile, all
 // else as usual.
-const folder = new URL('compiler/', globalThis.location.href);
 function compilerFetch(input, init) {
-    const url = new URL(input instanceof Request ? input.url : input, globalThis.location.href);
+    const folder = compilerUrl('');
+    const url = new URL(input instanceof Request ? input.url : input, folder);
     const name = url.href.startsWith(folder.href) ? url.href.slice(folder.href.length) : null;
     if (url.search === '' && Object.hasOwn(manifest.files, name ?? '')) {
         return fetchCompilerFile(name);
@@ -210,7 +217,7 @@ async function load() {
     }
     try {
         globalThis.fetch = compilerFetch;
-        compiler = await import('./compiler/bundle.js');
+        compiler = await import(compilerUrl('bundle.js').href);
         try {
             await fetchAll();
         } catch (error) {
@@ -314,6 +321,7 @@ async function compile({ id, name, source }) {
 
 onmessage = async ({ data }) => {
     if (data.load) {
+        site = data.load;
         const failed = await load();
         postMessage(failed ? { failed } : { ready: true });
     } else if (data.compile) {

@@ -28,6 +28,28 @@ const progressWatchers = new Set();
 let compileId = 0;
 const compileWaiters = new Map();
 
+// The editor's workers start from blob: URLs of their scripts, each of
+// them joined into one file by the build (worker-file.mjs): a worker
+// started so keeps the page's Content-Security-Policy, the <meta> element
+// of index.html, which one loaded from the site's address would not have
+// on a host that sends no policy of its own. So neither worker can
+// evaluate code nor load anything from another site. Each script is
+// fetched once, when first needed.
+const workerScripts = new Map();
+async function startWorker(file) {
+    if (!workerScripts.has(file)) {
+        const url = fetch(new URL(file, import.meta.url)).then(async (response) => {
+            if (!response.ok) {
+                throw new Error(`${file}: HTTP ${response.status}`);
+            }
+            return URL.createObjectURL(new Blob([await response.text()], { type: 'text/javascript' }));
+        });
+        url.catch(() => workerScripts.delete(file));
+        workerScripts.set(file, url);
+    }
+    return new Worker(await workerScripts.get(file), { type: 'module' });
+}
+
 function loadCompiler() {
     if (compilerLoaded) {
         return compilerLoaded;
@@ -38,13 +60,8 @@ function loadCompiler() {
         compilerLoaded = Promise.resolve({ reason: 'missing', message: 'a page opened from a file' });
         return compilerLoaded;
     }
-    compilerLoaded = new Promise((resolve) => {
-        try {
-            compiler = new Worker(new URL('./compile-worker.js', import.meta.url), { type: 'module' });
-        } catch (error) {
-            resolve({ reason: 'download', message: error.message });
-            return;
-        }
+    compilerLoaded = startWorker('compile-worker.js').then((worker) => new Promise((resolve) => {
+        compiler = worker;
         compiler.onmessage = ({ data }) => {
             if (data.progress) {
                 progressWatchers.forEach((watch) => watch(data.progress));
@@ -69,8 +86,8 @@ function loadCompiler() {
             compileWaiters.forEach((waiter) => waiter.reject(failed));
             compileWaiters.clear();
         };
-        compiler.postMessage({ load: true });
-    });
+        compiler.postMessage({ load: new URL('./', import.meta.url).href });
+    }), (error) => ({ reason: 'download', message: error.message }));
     // A compiler that failed to load may load another time: the next Run
     // tries again, unless the site has none.
     compilerLoaded.then((failed) => {
@@ -126,9 +143,14 @@ function unavailable({ reason, message }) {
 // Runs the module `bytes` in a worker of its own, which is ended when the
 // time limit is up or `stop` is called. Calls onWrite(write) for each
 // write as it comes; resolves to { status } or { stopped, message }.
-function runInWorker({ bytes, ranges, name, onWrite, setStop }) {
+async function runInWorker({ bytes, ranges, name, onWrite, setStop }) {
+    let worker;
+    try {
+        worker = await startWorker('run-worker.js');
+    } catch (error) {
+        return { stopped: 'error', message: error.message };
+    }
     return new Promise((resolve) => {
-        const worker = new Worker(new URL('./run-worker.js', import.meta.url), { type: 'module' });
         const finish = (end) => {
             clearTimeout(timer);
             worker.terminate();
@@ -181,8 +203,12 @@ function stoppedText({ stopped, message }) {
     case 'output': return `Stopped: it wrote ${OUTPUT_LIMIT / 1024} KiB, the page's output limit; `
         + 'the output shown ends there.';
     case 'signal': return `Stopped: the program raised ${message}.`;
+    case 'undefined': return `Stopped at ${message}: its behaviour is undefined in C++, `
+        + 'so the page stops the program there.';
+    case 'refused': return `Not run: ${message}.`;
+    case 'stack': return `Stopped: it ran out of stack (${message}), as endless recursion or `
+        + 'too large a local array does.';
     case 'trap':
-    case 'stack':
         return `Stopped: it ${plain ?? 'did something that a program may not do in the browser'} (${message}).`;
     default: return plain ? `Stopped: it ${plain} (${message}).` : `Stopped: ${message}.`;
     }
@@ -216,10 +242,12 @@ async function unpackSource(text) {
     return new TextDecoder('utf-8', { fatal: true }).decode(await new Response(stream).arrayBuffer());
 }
 
-// The compiler's messages about `file`, each { line, column, kind, text }.
+// The compiler's messages about `file`, each { line, column, kind, text },
+// and the one that a program stopped for undefined behaviour writes
+// (undefined.cpp), in the same form.
 function diagnosticsOf(text, file) {
     const found = [];
-    const pattern = /^(.*?):(\d+):(\d+): (error|warning|fatal error): (.*)$/gm;
+    const pattern = /^(.*?):(\d+):(\d+): (error|warning|fatal error|runtime error): (.*)$/gm;
     for (const [whole, where, line, column, kind] of text.matchAll(pattern)) {
         if (where.endsWith(file)) {
             found.push({ line: Number(line), column: Number(column), kind, text: whole });
@@ -279,7 +307,7 @@ export function addEditor(section, page, lesson) {
     stopButton.disabled = true;
     const status = section.querySelector('.editor-status');
 
-    let editor = null; // { area, gutter, list } while the editor is open
+    let editor = null; // { area, gutter, list, locked } while the editor is open
 
     // Says where the editor is: `state` (for anyone testing the page) and
     // the text of `nodes`.
@@ -331,11 +359,14 @@ export function addEditor(section, page, lesson) {
         const list = element('ul', 'diagnostics');
         list.id = `${name}-diagnostics`;
         list.hidden = true;
-        editor = { area, gutter, list };
+        const locked = element('p', 'editor-locked', 'The text is locked while it compiles and '
+            + 'runs: it can be changed again when the run ends.');
+        locked.hidden = true;
+        editor = { area, gutter, list, locked };
         area.addEventListener('input', () => {
             number();
         });
-        page.fill(sourcePane, label, box, list);
+        page.fill(sourcePane, label, locked, box, list);
         number();
         buttons();
         area.focus();
@@ -356,13 +387,27 @@ export function addEditor(section, page, lesson) {
         buttons();
     }
 
+    // While its program compiles and runs, the text cannot be changed: the
+    // listing of the text run takes the editor's place when the run ends,
+    // and nothing typed meanwhile is lost so.
+    const lock = (on) => {
+        if (editor) {
+            editor.area.readOnly = on;
+            editor.locked.hidden = !on;
+        }
+    };
+
     async function runEdited() {
-        source = editor.area.value;
-        changed = source !== await lessonText().catch(() => null);
+        // Disabled before anything is waited for, so that a double click
+        // is one run.
         runButton.disabled = true;
+        source = editor.area.value;
+        lock(true);
         try {
+            changed = source !== await lessonText().catch(() => null);
             await compileAndRun();
         } finally {
+            lock(false);
             runButton.disabled = false;
             stopButton.disabled = true;
             stop = null;
@@ -455,11 +500,23 @@ export function addEditor(section, page, lesson) {
             notes.append(element('h4', '', 'The compiler\'s warnings'),
                 element('pre', 'listing compiler-messages', compiled.diagnostics));
         }
-        showRun(source, result, notes);
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does.
         const ran = changed ? `${name} ran from your changed ${file}. Standard input was empty.`
             : `${name} ran from the lesson's ${file}. Standard input was empty.`;
+        // A program stopped for undefined behaviour stays in the editor,
+        // the line where it stopped marked as a compiler's message is and
+        // chosen, and its output, unpaired, beside it.
+        const stoppedAt = end.stopped === 'undefined' ? diagnosticsOf(written[2], file) : [];
+        if (stoppedAt.length > 0 && editor) {
+            showDiagnostics([...found, ...stoppedAt]);
+            page.showOutput(outputPane, result);
+            outputPane.append(notes);
+            say('done', `${ran} ${result.stopped}`);
+            [...editor.list.querySelectorAll('.diagnostic')].pop().focus();
+            return;
+        }
+        showRun(source, result, notes);
         say('done', result.stopped ? `${ran} ${result.stopped}` : ran);
         editButton.focus();
     }
@@ -480,7 +537,7 @@ export function addEditor(section, page, lesson) {
             go.addEventListener('click', () => {
                 const lines = area.value.split('\n');
                 const before = lines.slice(0, line - 1).reduce((sum, each) => sum + each.length + 1, 0);
-                const at = Math.min(before + column - 1, area.value.length);
+                const at = Math.min(before + Math.max(column, 1) - 1, area.value.length);
                 area.focus();
                 area.setSelectionRange(at, at);
             });

@@ -9,14 +9,17 @@
 // a program's .wasm file, which the page loads by NAME, carried in the
 // page in base64. The page's style sheets go into one <style> element, its
 // icon into a data: URL, and its JavaScript modules, joined in the order
-// of their imports, into one inline module script. The Content-Security-Policy stays as strict as
-// the site's: the page's one script and one style element are allowed by
-// their SHA-256 hashes, and nothing is loaded. The same files make the
+// of their imports (join-modules.mjs), into one inline module script. The
+// Content-Security-Policy stays as strict as the site's: the page's one
+// script and one style element are allowed by their SHA-256 hashes, and
+// nothing is loaded. The same files make the
 // same bytes, in any folder.
 
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+
+import { joinModules } from './join-modules.mjs';
 
 const [out, page, web, ...carriedFiles] = process.argv.slice(2);
 
@@ -42,54 +45,6 @@ function replaceOnce(text, pattern, by, what) {
     return text.replace(pattern, () => by);
 }
 
-// The modules from `entry` on, each after those it imports. A module other
-// than the entry becomes a function's body that returns its exports; an
-// import becomes a constant taken from what that function returned.
-function joinModules(entry) {
-    const done = new Map(); // file name -> the name of its exports' object
-    const parts = [];
-    const visit = (file, isEntry) => {
-        if (done.has(file)) {
-            return done.get(file);
-        }
-        let text = read(file);
-        const imports = [];
-        text = text.replace(/^import \{([^}]*)\} from '\.\/([\w.-]+\.js)';\n/gm, (line, names, from) => {
-            imports.push([names, from]);
-            return '';
-        });
-        if (/^\s*import\b/m.test(text)) {
-            fail(`${file} has an import other than "import { ... } from './file.js';"`);
-        }
-        const exported = [];
-        text = text.replace(/^export (?=(?:async )?function\*? (\w+)|(?:const|let|class) (\w+))/gm,
-            (word, fn, other) => {
-                exported.push(fn ?? other);
-                return '';
-            });
-        if (/^\s*export\b/m.test(text)) {
-            fail(`${file} has an export other than "export function/const/let/class"`);
-        }
-        const header = imports.map(([names, from]) => {
-            const object = visit(from, false);
-            const bindings = names.split(',').map((name) => name.trim()).filter(Boolean)
-                .map((name) => name.replace(/^(\w+) as (\w+)$/, '$1: $2'));
-            return `const { ${bindings.join(', ')} } = ${object};\n`;
-        }).join('');
-        const object = `module_${file.replace(/\W/g, '_')}`;
-        done.set(file, object);
-        if (isEntry) {
-            parts.push(`// ${file}\n${header}${text}`);
-        } else {
-            parts.push(`// ${file}\nconst ${object} = (() => {\n${header}${text}`
-                + `return { ${exported.join(', ')} };\n})();\n`);
-        }
-        return object;
-    };
-    visit(entry, true);
-    return parts.join('\n');
-}
-
 // A raw text element's content cannot hold its own end tag, nor "<!--",
 // which changes how the parser reads what follows; and the parser turns
 // a carriage return into a line feed and drops a NUL, so the text would
@@ -105,7 +60,7 @@ function rawText(tag, text, what) {
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
 let html = readFileSync(page, 'utf8');
-const script = rawText('script', joinModules('lesson.js'), 'the joined scripts');
+const script = rawText('script', joinModules('lesson.js', read, fail), 'the joined scripts');
 const style = rawText('style', read('lesson.css') + read('editor.css'), 'the style sheets');
 const icon = `data:image/svg+xml;base64,${readFileSync(join(web, 'icon.svg')).toString('base64')}`;
 

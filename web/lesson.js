@@ -167,8 +167,41 @@ function showUnder(statements, lines, result) {
     });
 }
 
+// Characters that a terminal acts on, or that reorder the text around
+// them, rather than show: the C0 controls but the tab and the line end,
+// DEL, the C1 controls, and Unicode's bidirectional controls. An output
+// shows each as a mark: a control picture (a carriage return as ␍, an
+// escape as ␛) or its code point, as ⟨U+202E⟩.
+const CONTROL = /[\0-\x08\x0b-\x1f\x7f-\x9f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
+function controlMark(char) {
+    const code = char.codePointAt(0);
+    if (code < 0x20) {
+        return String.fromCodePoint(0x2400 + code);
+    }
+    if (code === 0x7f) {
+        return '\u2421';
+    }
+    return `\u27e8U+${code.toString(16).toUpperCase().padStart(4, '0')}\u27e9`;
+}
+const hasControl = (text) => new RegExp(CONTROL.source).test(text);
+
+// `text` with its control characters shown as marks: the text as nodes
+// to show, and as a string to name it by.
+function visibly(text) {
+    const nodes = [];
+    let at = 0;
+    for (const { 0: char, index } of text.matchAll(CONTROL)) {
+        nodes.push(text.slice(at, index), element('span', 'control', controlMark(char)));
+        at = index + char.length;
+    }
+    nodes.push(text.slice(at));
+    return { nodes: nodes.filter((node) => node !== ''), name: text.replace(CONTROL, controlMark) };
+}
+
 // Shows the output, each line in an element of its own with its line end
-// after it, so that the text shown is the output as it is; returns the
+// after it, so that the text shown is the output as it is, but for its
+// control characters, which are shown as marks, with a note; returns the
 // lines' elements, links like the statements. A last line without a line
 // end has a note after it that says so, which is not part of the output.
 function showOutput(pane, { stdout, stderr, status, stopped }) {
@@ -179,9 +212,11 @@ function showOutput(pane, { stdout, stderr, status, stopped }) {
         texts.pop();
     }
     const lines = texts.map((text, n) => {
-        const line = element('a', 'line', text);
+        const line = element('a', 'line');
+        const shown = visibly(text);
+        line.append(...shown.nodes);
         // Named by its number as well: two lines of an output can be alike.
-        line.setAttribute('aria-label', text ? `output line ${n + 1}: ${text}`
+        line.setAttribute('aria-label', text ? `output line ${n + 1}: ${shown.name}`
             : `output line ${n + 1}, empty`);
         listing.append(line);
         if (n < texts.length - 1 || ended) {
@@ -195,8 +230,16 @@ function showOutput(pane, { stdout, stderr, status, stopped }) {
         notes[0].append(' The last line has no line end after it: in a terminal, '
             + 'the prompt would follow it on the same line.');
     }
+    if (hasControl(stdout) || hasControl(stderr)) {
+        notes[0].append(' The output holds control characters, which a terminal would act on '
+            + 'rather than show, or which reorder the text around them: each is shown as a mark, '
+            + 'a carriage return as \u240d, an escape as \u241b, others as their code, such as '
+            + '\u27e8U+202E\u27e9.');
+    }
     if (stderr) {
-        notes.push(element('h4', '', 'Standard error'), element('pre', 'listing', stderr));
+        const errors = element('pre', 'listing');
+        errors.append(...visibly(stderr).nodes);
+        notes.push(element('h4', '', 'Standard error'), errors);
     }
     fill(pane, listing, ...notes);
     return lines;
@@ -397,8 +440,16 @@ async function openLinked() {
     if (at >= 0 && editors[at] && linked.source !== null) {
         editors[at].openFromLink(linked.source);
         sections[at].scrollIntoView();
+    } else if (at < 0) {
+        // The name is the link's, and so shown as text, visibly and cut
+        // short if it is long.
+        const named = visibly(linked.program.slice(0, 40)).name;
+        const known = sections.map((section) => section.dataset.program).join(', ');
+        sections[0].prepend(problem(`The link that opened this page names a program, `
+            + `"${named}${linked.program.length > 40 ? '…' : ''}", that this page does not have: `
+            + `its programs are ${known}.`));
     } else {
-        (sections[at] ?? sections[0]).prepend(problem('The link that opened this page '
+        sections[at].prepend(problem('The link that opened this page '
             + 'carries a changed program that the page cannot read: the link is damaged or '
             + 'cut short.'));
     }

@@ -7,18 +7,25 @@
 // write. It sends back { writes }, each write { fd, text, line } with the
 // source line that it came from (see observe.js), as they come, and last
 // { end: { status } } or { end: { stopped, message } }, stopped being
-// 'output' (the output limit), 'trap' (the program did what WebAssembly
-// does not allow, such as a division by zero), 'signal' or 'stack'.
+// 'output' (the output limit), 'undefined' (undefined behaviour that the
+// program was compiled to check, see undefined.cpp: the message is
+// "line N: what it did"), 'trap' (the program did what WebAssembly does
+// not allow), 'signal', 'stack' (it ran out of stack) or 'refused' (it
+// imports what the page does not give a program, and did not run).
 
 import { writerFinder } from './observe.js';
 import { Raised } from './wasi-more.js';
-import { run } from './wasi.js';
+import { Refused, run, StackOverflow } from './wasi.js';
 
 // The writes are sent as they come, but after the first few a burst of
 // them goes in one message, so that a program that writes a character at
 // a time does not flood the page with messages.
 const SENT_ONE_BY_ONE = 200;
 const BATCH_MS = 30;
+
+// The line that undefined.cpp writes to standard error before it stops a
+// program: "file.cpp:LINE:COLUMN: runtime error: WHAT".
+const RUNTIME_ERROR = /^([^\n:]*):(\d+):\d+: runtime error: ([^\n]*)$/gm;
 
 class OutputLimit {}
 
@@ -28,6 +35,7 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
     let sent = 0;
     let lastSent = 0;
     let size = 0;
+    let errors = ''; // what the program wrote to standard error
     const send = () => {
         if (pending.length > 0) {
             postMessage({ writes: pending });
@@ -44,6 +52,9 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
             kept = new TextDecoder().decode(encoded).replace(/\uFFFD$/, '');
         }
         size += length;
+        if (fd === 2) {
+            errors += kept;
+        }
         pending.push({ fd, text: kept, line: fd === 1 ? finder() : null });
         if (sent < SENT_ONE_BY_ONE || performance.now() - lastSent > BATCH_MS) {
             send();
@@ -60,12 +71,23 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
     } catch (error) {
         if (error instanceof OutputLimit) {
             end = { stopped: 'output' };
+        } else if (error instanceof Refused) {
+            end = { stopped: 'refused', message: error.message };
+        } else if (error instanceof StackOverflow) {
+            end = { stopped: 'stack', message: error.message };
+        } else if (error instanceof WebAssembly.RuntimeError && errors.match(RUNTIME_ERROR)) {
+            // The last such line is the one written just before the trap;
+            // a place in a header of the library is named with its file.
+            const [, file, line, what] = [...errors.matchAll(RUNTIME_ERROR)].pop();
+            const where = file === `${name}.cpp` ? `line ${line}` : `line ${line} of ${file}`;
+            end = { stopped: 'undefined', message: `${where}: ${what}` };
         } else if (error instanceof Raised) {
             end = { stopped: 'signal', message: `signal ${error.signal}` };
         } else if (error instanceof WebAssembly.RuntimeError) {
             end = { stopped: 'trap', message: error.message };
-        } else if (error instanceof RangeError) {
+        } else if (error instanceof RangeError || error?.name === 'InternalError') {
             // The engine's own stack ran out: endless recursion, most often.
+            // Firefox says so with an error of its own, "too much recursion".
             end = { stopped: 'stack', message: error.message };
         } else {
             end = { stopped: 'error', message: String(error?.message ?? error) };

@@ -22,12 +22,24 @@ const STDIN = 0;
 const STDOUT = 1;
 const STDERR = 2;
 
+const WASI = 'wasi_snapshot_preview1';
+
 // Thrown by proc_exit to leave the program, and caught by run.
 class Exit {
     constructor(status) {
         this.status = status;
     }
 }
+
+// Thrown by run, before the program starts, for a module that imports
+// anything but the WASI calls here: `message` names the import.
+export class Refused extends Error {}
+
+// Thrown by run when the program ran out of stack: the stack pointer,
+// which the page's programs export, has gone below the stack's foot and
+// wrapped round (wasm-ld's --stack-first puts the stack at the foot of
+// memory, below the global variables, so that it cannot overwrite them).
+export class StackOverflow extends Error {}
 
 // Runs the compiled program `module` from start to end and returns
 // { stdout, stderr, status }, the two streams as text. `options.name` is
@@ -44,7 +56,11 @@ export async function run(module, options = {}) {
     const view = () => new DataView(memory.buffer);
     const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
 
+    // The calls, and the import object that holds them, inherit nothing:
+    // a module may import only what is here, never a name such as
+    // "constructor" that an ordinary object has from Object.prototype.
     const calls = {
+        __proto__: null,
         ...moreCalls({
             view,
             bytes: (at, length) => new Uint8Array(memory.buffer, at, length),
@@ -110,12 +126,24 @@ export async function run(module, options = {}) {
         },
     };
 
-    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: calls });
+    for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+        if (from !== WASI || kind !== 'function' || !Object.hasOwn(calls, name)) {
+            throw new Refused(`it imports ${JSON.stringify(name)} from ${JSON.stringify(from)}, `
+                + 'which is not a call that this page gives a program');
+        }
+    }
+    const instance = await WebAssembly.instantiate(module, { __proto__: null, [WASI]: calls });
     memory = instance.exports.memory;
+    const stackPointer = instance.exports.__stack_pointer;
+    const stackTop = stackPointer instanceof WebAssembly.Global ? stackPointer.value >>> 0 : null;
     let status = 0;
     try {
         instance.exports._start();
     } catch (error) {
+        if (error instanceof WebAssembly.RuntimeError && stackTop !== null
+            && stackPointer.value >>> 0 > stackTop) {
+            throw new StackOverflow(`all ${stackTop / (1024 * 1024)} MiB of it used`);
+        }
         if (!(error instanceof Exit)) {
             throw error;
         }

@@ -242,6 +242,41 @@ async function expectNoFaults(tab, server) {
     }
 }
 
+// A worker started as the page starts its workers, from a blob: URL,
+// keeps the page's policy: it can neither evaluate code nor reach another
+// site (a second server here, which must see no request). In a tab of its
+// own, since the browser reports what the policy refuses.
+async function expectWorkerSandboxed(engine, server) {
+    doing = 'trying a worker started as the page starts them';
+    const empty = scratch();
+    const elsewhere = await serve(empty);
+    const probe = await engine.newTab();
+    await probe.open(`${server.origin}/`);
+    const tried = await probe.evaluate((url) => new Promise((resolve) => {
+        const code = `onmessage = async () => {
+            const tried = {};
+            try { tried.eval = eval('1 + 1'); } catch (error) { tried.eval = error.name; }
+            try { tried.Function = new Function('return 2')(); } catch (error) { tried.Function = error.name; }
+            try { await fetch('${url}', { mode: 'no-cors' }); tried.fetch = 'fetched'; }
+            catch (error) { tried.fetch = error.name; }
+            postMessage(tried);
+        };`;
+        const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })),
+            { type: 'module' });
+        worker.onmessage = ({ data }) => resolve(data);
+        worker.onerror = (event) => resolve({ error: event.message });
+        worker.postMessage(null);
+    }), `${elsewhere.origin}/reached`);
+    if (tried.eval !== 'EvalError' || tried.Function !== 'EvalError' || tried.fetch !== 'TypeError'
+        || elsewhere.failed.length > 0) {
+        fail(`a worker started from a blob: URL did ${JSON.stringify(tried)}, and the other site saw `
+            + `${JSON.stringify(elsewhere.failed)}`);
+    }
+    await probe.close();
+    await elsewhere.close();
+    rmSync(empty, { recursive: true });
+}
+
 // A wasm module that does nothing but exit with the status -1, as C's
 // exit(-1) does: made here, byte by byte.
 function exitMinusOne() {
@@ -377,6 +412,10 @@ const editCases = [
             + '              << ", clock " << (std::clock() >= 0 && std::time(nullptr) > 0)\n'
             + '              << ", random " << (std::random_device()() >= 0u) << "\\n";'),
         last: 'input 0, file 0, clock 1, random 1' },
+    // Control characters in the output are shown as marks, with a note.
+    { program: 'maskdemo', source: beforeReturn(sourceOf('maskdemo'),
+        '    std::cout << "a\\rb\\x1b[1mc\\u202ed\\x7f\\n";'),
+        last: 'a\u240db\u241b[1mc\u27e8U+202E\u27e9d\u2421', says: 'control characters' },
 ];
 
 // Programs that do not end well, and what the page must say of each, in
@@ -391,11 +430,55 @@ const stopCases = [
     { what: 'an endless writer', source: beforeReturn(sourceOf('maskdemo'),
         '    for (;;) {\n        std::cout << "0123456789abcdef";\n    }'),
         says: 'the page\'s output limit', bytes: 64 * 1024 }, // the lesson's lines, then the rest
-    { what: 'a division by zero', source: beforeReturn(sourceOf('maskdemo'), '    volatile int zero = 0;\n    std::cout << 1 / zero << "\\n";'),
-        says: 'Stopped: it divided by zero (' },
-    { what: 'a bad pointer', source: beforeReturn(sourceOf('maskdemo'),
-        '    std::cout << *reinterpret_cast<volatile int *>(0xfffffff0) << "\\n";'),
+    { what: 'a write far past memory', source: beforeReturn(sourceOf('maskdemo'),
+        '    *reinterpret_cast<volatile int *>(0x7ffffff0) = 1;'),
         says: 'Stopped: it used memory that is not its own' },
+];
+
+// Undefined behaviour, each case on the line before the lesson's return:
+// the program stops there and says what it did.
+const undefinedCases = [
+    { what: 'a signed overflow', code: '    int big = 2147483647;\n    std::cout << big + 1 << "\\n";',
+        says: '2147483647 + 1 does not fit in an int' },
+    { what: 'a division of constants by zero', code: '    std::cout << 5 / 0 << "\\n";',
+        says: 'division by zero: 5 divided by 0' },
+    { what: 'a remainder by zero', code: '    int zero = 0;\n    std::cout << 7 % zero << "\\n";',
+        says: 'division by zero: 7 divided by 0' },
+    { what: 'the most negative int divided by -1',
+        code: '    int low = -2147483647 - 1;\n    int minus = -1;\n    std::cout << low / minus << "\\n";',
+        says: '-2147483648 divided by -1 does not fit in an int' },
+    { what: 'a shift by the width', code: '    int count = 32;\n    std::cout << (1 << count) << "\\n";',
+        says: 'a shift by 32, not less than the 32 bits of an int' },
+    { what: 'a shift by a negative count', code: '    int count = -1;\n    std::cout << (256 >> count) << "\\n";',
+        says: 'a shift by -1, a negative count' },
+    { what: 'an index past an array',
+        code: '    int a[3] = {1, 2, 3};\n    int i = 3;\n    std::cout << a[i] << "\\n";',
+        says: 'index 3 is out of bounds for int[3]' },
+];
+
+// Programs that reach for what the page does not give them, by importing
+// it: each is refused before it runs. An ordinary object would give the
+// first Object.is and the second Function, through Object.prototype.
+const escapeCases = [['constructor', 'is'], ['constructor', 'constructor'], ['wasi_snapshot_preview1', 'constructor']]
+    .map(([module, name]) => ({ module, name, source: '#include <iostream>\n'
+        + `__attribute__((import_module("${module}"), import_name("${name}"))) int reach(int, int);\n`
+        + 'int main()\n{\n    std::cout << "ran\\n";\n    return reach(1, 2);\n}\n' }));
+
+// A recursion `depth` deep beside a local array of 100,000 ints, or
+// endless, or a local array larger than the stack.
+const recursion = (depth) => '#include <iostream>\n'
+    + 'int depth(int n)\n{\n    return n == 0 ? 0 : 1 + depth(n - 1);\n}\n'
+    + 'int main()\n{\n    int a[100000] = {};\n'
+    + `    a[99999] = depth(${depth});\n    std::cout << a[99999] << "\\n";\n    return 0;\n}\n`;
+const stackCases = [
+    { what: 'a deep recursion', source: recursion(4000), first: '4000' },
+    { what: 'an endless recursion', source: '#include <iostream>\n'
+        + 'int endless(int n)\n{\n    if (n % 1000 == 0) {\n        std::cout << n << "\\n";\n    }\n'
+        + '    return endless(n + 1) + 1;\n}\nint main()\n{\n    return endless(0);\n}\n',
+        says: 'ran out of stack' },
+    { what: 'a local array larger than the stack', source: '#include <iostream>\n'
+        + 'int main()\n{\n    int big[4000000];\n    big[0] = 1;\n    std::cout << big[0] << "\\n";\n    return 0;\n}\n',
+        says: 'ran out of stack' },
 ];
 
 // What the page and its compile worker have fetched, each file as
@@ -592,8 +675,9 @@ const checks = {
     // The page as it is built: every output as it is, every line paired,
     // everything that takes the focus named by its text and told apart,
     // the skip links, the pairing lit and followed by pointer, keyboard and
-    // touch, one pair lit at a time, the page at phone width, and nothing
-    // wrong in the console or the network.
+    // touch, one pair lit at a time, the page at phone width, nothing
+    // wrong in the console or the network; and a worker started the
+    // page's way kept within the page's policy.
     async page(engine) {
         const server = await serve(site);
         const tab = await engine.newTab();
@@ -652,6 +736,7 @@ const checks = {
 
         await expectNoFaults(tab, server);
         await tab.close();
+        await expectWorkerSandboxed(engine, server);
         await server.close();
     },
 
@@ -790,7 +875,7 @@ const checks = {
             fail(`the editor is labelled ${JSON.stringify(label)}`);
         }
 
-        for (const { program, source, first, last, pairs: want } of editCases) {
+        for (const { program, source, first, last, pairs: want, says } of editCases) {
             doing = `running an edit of ${program}`;
             const state = await runEdited(tab, program, source);
             const got = await pairs(tab, program);
@@ -803,6 +888,9 @@ const checks = {
             }
             if (last && got[got.length - 1]?.[0] !== last) {
                 fail(`${program}, edited, wrote ${JSON.stringify(got[got.length - 1]?.[0])} last, not ${last}`);
+            }
+            if (says && !what.status.includes(says)) {
+                fail(`${program}, edited: the page says ${JSON.stringify(what.status)}`);
             }
             if (want && JSON.stringify(got) !== JSON.stringify(want)) {
                 fail(`${program}, edited, is paired as ${JSON.stringify(got)}`);
@@ -893,6 +981,91 @@ const checks = {
         }
         expectOutput('maskdemo, run again', await shown(tab, 'maskdemo'), expected('maskdemo'));
 
+        // Undefined behaviour stops the program at its line, which the
+        // editor, still open, marks as it marks a compiler's message, the
+        // message chosen.
+        for (const { what, code, says } of undefinedCases) {
+            doing = `running ${what}`;
+            const source = beforeReturn(sourceOf('maskdemo'), code);
+            const at = source.split('\n').indexOf(code.split('\n').pop()) + 1;
+            await runEdited(tab, 'maskdemo', source);
+            const told = (await editorStatus(tab, 'maskdemo')).text;
+            const seen = await tab.evaluate((css) => ({
+                marked: [...document.querySelectorAll(`${css} .editor-gutter .mark`)].map((mark) => mark.textContent),
+                chosen: document.activeElement.classList.contains('diagnostic') ? document.activeElement.textContent : null,
+            }), section('maskdemo'));
+            if (!told.includes(`Stopped at line ${at}: ${says}:`) || !seen.marked.includes(String(at))
+                || !seen.chosen?.startsWith(`maskdemo.cpp:${at}:`)) {
+                fail(`${what}: the status line says ${JSON.stringify(told)}, and the editor shows `
+                    + `${JSON.stringify(seen)}, not line ${at}`);
+            }
+        }
+
+        // Nothing that the page does not give a program can be imported.
+        for (const { module, name, source } of escapeCases) {
+            doing = `running a program that imports ${name} from ${module}`;
+            await runEdited(tab, 'maskdemo', source);
+            const told = (await editorStatus(tab, 'maskdemo')).text;
+            const result = await shown(tab, 'maskdemo');
+            if (!told.includes(`Not run: it imports "${name}" from "${module}"`) || result.output) {
+                fail(`a program importing ${name} from ${module}: the status line says ${JSON.stringify(told)}, `
+                    + `and it wrote ${JSON.stringify(result.output)}`);
+            }
+        }
+
+        // The stack holds a deep recursion and a large local array, and
+        // running out of it is said so.
+        for (const { what, source, first, says } of stackCases) {
+            doing = `running ${what}`;
+            await runEdited(tab, 'maskdemo', source);
+            const told = (await editorStatus(tab, 'maskdemo')).text;
+            const got = await pairs(tab, 'maskdemo');
+            if ((first && got[0]?.[0] !== first) || (says && !told.includes(says))) {
+                fail(`${what}: the status line says ${JSON.stringify(told)}, and the output begins `
+                    + `${JSON.stringify(got[0]?.[0])}`);
+            }
+        }
+
+        // The text is locked while it compiles and runs, and a double
+        // click on Run is one run.
+        doing = 'typing during a run';
+        const endless = stopCases[0].source;
+        await putSource(tab, 'maskdemo', endless);
+        await tab.evaluate(() => {
+            window.workersStarted = 0;
+            const Started = window.Worker;
+            window.Worker = class extends Started {
+                constructor(...args) {
+                    super(...args);
+                    window.workersStarted += 1;
+                }
+            };
+        });
+        await tab.evaluate((css) => {
+            const run = document.querySelector(css);
+            run.click();
+            run.click();
+        }, `${section('maskdemo')} button[data-action="run"]`);
+        await tab.click('#maskdemo-editor');
+        await tab.press('x');
+        await waitState(tab, 'maskdemo', ['running']);
+        await tab.press('y');
+        const during = await tab.evaluate((css) => ({
+            text: document.getElementById('maskdemo-editor')?.value,
+            note: document.querySelector(`${css} .editor-locked`)?.hidden === false,
+        }), section('maskdemo'));
+        await pressButton(tab, 'maskdemo', 'stop');
+        await waitState(tab, 'maskdemo', ['done']);
+        const started = await tab.evaluate(() => window.workersStarted);
+        if (during.text !== endless || !during.note || started !== 1) {
+            fail(`during a run the editor held ${JSON.stringify(during)}, and a double click started ${started} runs`);
+        }
+        await pressButton(tab, 'maskdemo', 'edit');
+        if (await tab.evaluate(() => document.getElementById('maskdemo-editor')?.value) !== endless) {
+            fail('after a run, Edit brought back another text than the one run');
+        }
+
+
         // A link: made from an edit, opened in a new tab, it opens the
         // editor with that source and says so, and runs nothing before Run.
         doing = 'following a link';
@@ -946,6 +1119,16 @@ const checks = {
         }), section('arithdemo'));
         if (again.text !== source || again.output !== '15 + 55 = 70') {
             fail(`the link followed in the same tab opened ${JSON.stringify(again)}`);
+        }
+        // A link that names a program that the page does not have says so.
+        doing = 'following a link to a program that does not exist';
+        await tab.evaluate((href) => {
+            window.location.hash = new URL(href).hash.replace('arithdemo:', 'nosuchdemo:');
+        }, link);
+        const unknown = await waitLong(tab, (css) => [...document.querySelectorAll(`${css} .problem`)]
+            .find((node) => node.textContent.includes('names a program'))?.textContent, section('arithdemo'));
+        if (!unknown?.includes('"nosuchdemo", that this page does not have')) {
+            fail(`a link to a program that does not exist is told as ${JSON.stringify(unknown)}`);
         }
 
         await expectNoFaults(tab, server);

@@ -9,16 +9,16 @@
 // (its script, its WebAssembly modules and the tar of headers and
 // libraries) it makes, with that same compiler under Node, what every
 // compile in the page uses: a precompiled header of the lesson's headers
-// and the object of unbuffered.cpp. Each file of a megabyte or more gets
-// a compressed copy beside it, NAME.gz, which the page fetches in its
-// place (see compile-worker.js), so that a learner downloads about a third
-// of the compiler whether the web host compresses or not. manifest.json
-// tells the page the flags and the files, with the size of each and of
-// its copy.
+// and the objects of unbuffered.cpp and of undefined.cpp, which is beside
+// it. Each file of a megabyte or more gets a compressed copy beside it,
+// NAME.gz, which the page fetches in its place (see compile-worker.js), so
+// that a learner downloads about a third of the compiler whether the web
+// host compresses or not. manifest.json tells the page the flags and the
+// files, with the size of each and of its copy.
 
 import { execFile } from 'node:child_process';
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 
@@ -36,7 +36,20 @@ const { runClang } = await import(pathToFileURL(join(gen, 'bundle.js')).href);
 // std::clock compile (raise stops the program, clock reads the wall clock).
 const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
     '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS'];
+// Undefined behaviour that learners of the operators meet is checked for,
+// and stops the program at its line through the handlers of undefined.cpp
+// (clang's own run-time library for them is not in the package): signed
+// overflow, shifts out of range, division by zero, indexes out of an
+// array of known size and a function that ends without its return. The
+// precompiled header is made with the same flags, as clang asks.
+const checks = ['-fsanitize=signed-integer-overflow,shift,integer-divide-by-zero,array-bounds,return',
+    '-fno-sanitize-recover=all'];
 const libraries = ['-lwasi-emulated-signal', '-lwasi-emulated-process-clocks'];
+// The stack is 8 MiB, as on Linux, and lies at the foot of memory, below
+// the global variables: a program that runs out of it wraps the stack
+// pointer round rather than overwriting them, and the page reads the
+// pointer, which the module exports, to tell that it did (wasi.js).
+const stack = ['-Wl,--stack-first', '-Wl,-z,stack-size=8388608', '-Wl,--export=__stack_pointer'];
 // The lesson's headers, read in once from the precompiled header, which
 // clang finds beside the header that -include names.
 const header = '#include <cstdio>\n#include <cstdlib>\n#include <iostream>\n';
@@ -57,14 +70,19 @@ cpSync(licenses, join(out, 'LICENSES'), { recursive: true });
 const quiet = { stdout: (bytes) => bytes && process.stdout.write(bytes),
     stderr: (bytes) => bytes && process.stderr.write(bytes), fetchProgress() {} };
 await runClang(null, {}, quiet); // fetches its files, quietly
-const made = await runClang(['clang++', ...flags, '-x', 'c++-header', 'lesson.h', '-o', 'lesson.h.pch'],
+const made = await runClang(['clang++', ...flags, ...checks, '-x', 'c++-header', 'lesson.h', '-o', 'lesson.h.pch'],
     { 'lesson.h': header }, quiet);
 const object = await runClang(['clang++', ...flags, '-c', 'unbuffered.cpp', '-o', 'unbuffered.o'],
     { 'unbuffered.cpp': readFileSync(unbufferedSource, 'utf8') }, quiet);
+// The handlers are compiled without the checks, which they would call.
+const undefinedSource = join(dirname(unbufferedSource), 'undefined.cpp');
+const handlers = await runClang(['clang++', ...flags, '-c', 'undefined.cpp', '-o', 'undefined.o'],
+    { 'undefined.cpp': readFileSync(undefinedSource, 'utf8') }, quiet);
 const support = {
     'lesson.h': new TextEncoder().encode(header),
     'lesson.h.pch': made['lesson.h.pch'],
     'unbuffered.o': object['unbuffered.o'],
+    'undefined.o': handlers['undefined.o'],
 };
 for (const [name, bytes] of Object.entries(support)) {
     writeFileSync(join(out, name), bytes);
@@ -88,8 +106,8 @@ await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) 
     }
 }));
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
-    flags: [...flags, '-include', 'lesson.h'],
-    link: ['unbuffered.o', ...libraries],
+    flags: [...flags, ...checks, '-include', 'lesson.h'],
+    link: ['unbuffered.o', 'undefined.o', ...libraries, ...stack],
     support: Object.keys(support),
     files,
 }, null, 2)}\n`);
