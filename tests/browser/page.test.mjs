@@ -485,13 +485,14 @@ const stackCases = [
 // { path, transfer, body }: the bytes that came over the network, headers
 // and all (0 for a file that the browser's cache had), and the size of the
 // body as it came, compressed or not. Chromium's alone: puppeteer reaches
-// the worker there.
+// the workers there. The page starts its workers from blob: URLs, which
+// say nothing of which worker is which, so every worker is asked.
 async function fetchedFiles(tab) {
     const list = () => performance.getEntriesByType('resource').map((entry) => ({
         path: new URL(entry.name).pathname, transfer: entry.transferSize, body: entry.encodedBodySize,
     }));
-    const worker = tab.page.workers().find((each) => each.url().endsWith('/compile-worker.js'));
-    return [...await tab.evaluate(list), ...(worker ? await worker.evaluate(list) : [])];
+    const workers = await Promise.all(tab.page.workers().map((worker) => worker.evaluate(list)));
+    return [...await tab.evaluate(list), ...workers.flat()];
 }
 
 const LIMIT_MB = 40;
