@@ -2,9 +2,9 @@
 // so that a program that never ends leaves the page working: the page ends
 // this worker when its time is up or the learner stops it.
 //
-// It is sent { bytes, ranges, name, outputLimit }: the module, its line
-// table (lines.js), the program's name and the most bytes that it may
-// write. It sends back { writes }, each write { fd, text, line } with the
+// It is sent { bytes, ranges, name, outputLimit, input }: the module, its
+// line table (lines.js), the program's name, the most bytes that it may
+// write and its standard input. It sends back { writes }, each write { fd, text, line } with the
 // source line that it came from (see observe.js), as they come, and last
 // { end: { status } } or { end: { stopped, message } }, stopped being
 // 'output' (the output limit), 'trap' (the program did what WebAssembly
@@ -22,7 +22,7 @@ const BATCH_MS = 30;
 
 class OutputLimit {}
 
-onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
+onmessage = async ({ data: { bytes, ranges, name, outputLimit, input } }) => {
     const finder = writerFinder(ranges);
     let pending = [];
     let sent = 0;
@@ -55,7 +55,7 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
     let end;
     try {
         const module = await WebAssembly.compile(bytes);
-        const { status } = await run(module, { name, onWrite });
+        const { status } = await run(module, { name, onWrite, input });
         end = { status };
     } catch (error) {
         if (error instanceof OutputLimit) {
