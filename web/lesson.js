@@ -126,9 +126,10 @@ function sourceStatements(pane) {
 }
 
 // Lists `source` in the pane (see listing.js), as the build lists the
-// lesson's sources; returns the statements' elements.
-function showSource(pane, source) {
-    const { pre, statements } = listingElement(source);
+// lesson's sources, with the statements of the source lines `lines` that
+// a run saw writing marked too; returns the statements' elements.
+function showSource(pane, source, lines) {
+    const { pre, statements } = listingElement(source, lines);
     fill(pane, pre);
     return statements;
 }
@@ -271,8 +272,8 @@ function pair(section, name, statements, lines, result) {
             const some = alone.length > 6
                 ? `${alone.slice(0, 5).join(', ')} and ${alone.length - 5} more` : alone.join(', ');
             output.append(element('p', 'note', `Line${alone.length > 1 ? 's' : ''} `
-                + `${some} came from code that is not marked as an output `
-                + 'statement (the page marks the statements that begin with std::cout <<), '
+                + `${some} came from no statement of the program's own source (the C++ `
+                + 'library wrote them, as it does with what is left at the program\'s end), '
                 + 'so they are not paired.'));
         }
     } else if (blind && result.edited) {
@@ -395,7 +396,7 @@ async function openLinked() {
     }
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
     if (at >= 0 && editors[at] && linked.source !== null) {
-        editors[at].openFromLink(linked.source);
+        editors[at].openFromLink(linked.source, linked.input);
         sections[at].scrollIntoView();
     } else {
         (sections[at] ?? sections[0]).prepend(problem('The link that opened this page '
