@@ -168,10 +168,21 @@ function showUnder(statements, lines, result) {
     });
 }
 
+// The most output lines that are shown as lines of their own, to be
+// paired: a browser takes about a second to lay out 30,000 of them, all
+// that time without answering, and no one follows so many one by one.
+// The rest is plain text, put in a piece of PLAIN_PIECE lines each
+// animation frame, so that laying it all out at once does not hold up
+// the page either.
+const PAIRED_LINES = 1000;
+const PLAIN_PIECE = 2000;
+
 // Shows the output, each line in an element of its own with its line end
 // after it, so that the text shown is the output as it is; returns the
 // lines' elements, links like the statements. A last line without a line
 // end has a note after it that says so, which is not part of the output.
+// Past PAIRED_LINES, the rest of the output is plain text, and a note
+// says so.
 function showOutput(pane, { stdout, stderr, status, stopped }) {
     const listing = element('pre', 'listing');
     const texts = stdout.split('\n');
@@ -179,20 +190,42 @@ function showOutput(pane, { stdout, stderr, status, stopped }) {
     if (ended) {
         texts.pop();
     }
+    const rest = texts.splice(PAIRED_LINES);
     const lines = texts.map((text, n) => {
         const line = element('a', 'line', text);
         // Named by its number as well: two lines of an output can be alike.
         line.setAttribute('aria-label', text ? `output line ${n + 1}: ${text}`
             : `output line ${n + 1}, empty`);
         listing.append(line);
-        if (n < texts.length - 1 || ended) {
+        if (n < texts.length - 1 || ended || rest.length > 0) {
             listing.append('\n');
         }
         return line;
     });
+    // Where the note on a last line without a line end goes: after it.
+    let last = listing;
+    const plain = (at) => {
+        const end = Math.min(at + PLAIN_PIECE, rest.length);
+        const text = rest.slice(at, end).join('\n');
+        last = element('span', 'plain', end < rest.length || ended ? `${text}\n` : text);
+        listing.append(last);
+        if (end < rest.length) {
+            requestAnimationFrame(() => plain(end));
+        } else if (!ended) {
+            last.append(element('span', 'no-line-end', 'no line end'));
+        }
+    };
     const notes = [element('p', 'status', stopped ?? `Exit status ${status}.`)];
+    if (rest.length > 0) {
+        const count = (texts.length + rest.length).toLocaleString('en');
+        notes.push(element('p', 'note', `The output has ${count} lines: the first `
+            + `${PAIRED_LINES.toLocaleString('en')} are paired with their statements, the others `
+            + 'shown as plain text.'));
+        plain(0);
+    } else if (!ended) {
+        last.append(element('span', 'no-line-end', 'no line end'));
+    }
     if (!ended) {
-        listing.append(element('span', 'no-line-end', 'no line end'));
         notes[0].append(' The last line has no line end after it: in a terminal, '
             + 'the prompt would follow it on the same line.');
     }

@@ -429,6 +429,10 @@ const editCases = [
             ['end of input', ['std::cout << (std::cin >> a ? "more" : "end of input") << "\\n";']],
         ],
         told: 'Standard input: 2 lines, 20 bytes.' },
+    // More lines than the page pairs: the rest comes as plain text, all of it.
+    { program: 'arithdemo', source: '#include <cstdio>\nint main() {\n    for (int i = 0; i < 1500; i++)\n'
+        + '        printf("%d\\n", i);\n}\n',
+    first: '0', whole: Array.from({ length: 1500 }, (unused, n) => `${n}\n`).join('') },
 ];
 
 // Programs that do not end well, and what the page must say of each, in
@@ -654,7 +658,7 @@ const checks = {
             fail(`the editor is labelled ${JSON.stringify(label)}`);
         }
 
-        for (const { program, source, input, first, last, pairs: want, told } of editCases) {
+        for (const { program, source, input, first, last, pairs: want, told, whole } of editCases) {
             doing = `running an edit of ${program}`;
             const state = await runEdited(tab, program, source, input);
             const got = await pairs(tab, program);
@@ -674,6 +678,11 @@ const checks = {
             const status = (await editorStatus(tab, program)).text;
             if (told && !status.endsWith(told)) {
                 fail(`${program}, edited, says ${JSON.stringify(status)}, not ${told}`);
+            }
+            if (whole) {
+                await waitLong(tab, (css, length) => document.querySelector(css).textContent.length >= length,
+                    `${section(program)} .output pre.listing`, whole.length);
+                expectOutput(`${program}, edited`, await shown(tab, program), Buffer.from(whole));
             }
             // Every line, an empty one too, is a target a row high.
             const low = await tab.evaluate((css) => [...document.querySelectorAll(`${css} .line`)]
