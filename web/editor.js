@@ -596,6 +596,7 @@ export function addEditor(section, page, lesson) {
             return;
         }
         source = null;
+        input = '';
         changed = false;
         if (window.location.hash.startsWith(LINK_PREFIX)) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
