@@ -152,12 +152,17 @@ function statementsOn(source, lines) {
         }
         return low + 1;
     };
-    const statements = allStatements(source).map(([start, end]) => [start, end, lineOf(start), lineOf(end - 1)]);
+    // The statements that span each line.
+    const spanning = new Map();
+    for (const [start, end] of allStatements(source)) {
+        for (let line = lineOf(start); line <= lineOf(end - 1); line++) {
+            spanning.set(line, [...(spanning.get(line) ?? []), [start, end]]);
+        }
+    }
     const found = [];
     for (const line of lines) {
-        const spanning = statements.filter(([, , first, last]) => line >= first && line <= last);
-        if (spanning.length > 0) {
-            found.push(...spanning.map(([start, end]) => [start, end]));
+        if (spanning.has(line)) {
+            found.push(...spanning.get(line));
         } else if (line >= 1 && line <= starts.length) {
             const text = source.slice(starts[line - 1], (starts[line] ?? source.length + 1) - 1);
             const indent = /^\s*/.exec(text)[0].length;
