@@ -16,7 +16,11 @@ import { run } from './wasi.js';
 
 // The writes are sent as they come, but after the first few a burst of
 // them goes in one message, so that a program that writes a character at
-// a time does not flood the page with messages.
+// a time does not flood the page with messages. A burst goes when a write
+// comes BATCH_MS after the last one sent, or when the program ends: one
+// that the page stops (at its time limit or with Stop) while it writes no
+// more loses the writes of its last BATCH_MS, which no timer can send
+// while the program holds the worker's thread.
 const SENT_ONE_BY_ONE = 200;
 const BATCH_MS = 30;
 
