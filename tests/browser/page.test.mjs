@@ -432,7 +432,7 @@ const editCases = [
     // More lines than the page pairs: the rest comes as plain text, all of it.
     { program: 'arithdemo', source: '#include <cstdio>\nint main() {\n    for (int i = 0; i < 1500; i++)\n'
         + '        printf("%d\\n", i);\n}\n',
-    first: '0', whole: Array.from({ length: 1500 }, (unused, n) => `${n}\n`).join('') },
+        first: '0', whole: Array.from({ length: 1500 }, (unused, n) => `${n}\n`).join('') },
 ];
 
 // Programs that do not end well, and what the page must say of each, in
