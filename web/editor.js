@@ -2,9 +2,13 @@
 // an Edit button in each program's section turns its listing into a text
 // editor; Run compiles the source with clang compiled to WebAssembly, in
 // a worker (compile-worker.js), and runs the result in another
-// (run-worker.js), within a time and an output limit; Reset brings back
-// the lesson's own source and output. A link can carry a changed source
-// in its fragment, #edit=PROGRAM:TEXT, the text deflated and in base64url.
+// (run-worker.js), within a time and an output limit, with what the
+// learner typed in the box under the source as its standard input, and
+// shows its output as it comes; Reset brings back the lesson's own source
+// and output. A link can carry a changed source in its fragment,
+// #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT, the text and the input
+// deflated and in base64url (which has no colon), a link without input
+// giving the program none.
 //
 // Nothing of the compiler is fetched before Edit is pressed. The code
 // never leaves the browser: the compiler runs in it, and a link's source
@@ -143,7 +147,7 @@ function unavailable({ reason, message }) {
 // Runs the module `bytes` in a worker of its own, which is ended when the
 // time limit is up or `stop` is called. Calls onWrite(write) for each
 // write as it comes; resolves to { status } or { stopped, message }.
-async function runInWorker({ bytes, ranges, name, onWrite, setStop }) {
+async function runInWorker({ bytes, ranges, name, input, onWrite, setStop }) {
     let worker;
     try {
         worker = await startWorker('run-worker.js');
@@ -168,8 +172,46 @@ async function runInWorker({ bytes, ranges, name, onWrite, setStop }) {
             event.preventDefault();
             finish({ stopped: 'error', message: event.message });
         };
-        worker.postMessage({ bytes, ranges, name, outputLimit: OUTPUT_LIMIT }, [bytes.buffer]);
+        worker.postMessage({ bytes, ranges, name, input, outputLimit: OUTPUT_LIMIT }, [bytes.buffer]);
     });
+}
+
+// A program's output as it comes, while it runs: what arrives is put in
+// the page once an animation frame, the whole lines of it in an element
+// of their own, so that the browser lays out what is new and not all that
+// came before, and a line begun but not ended in the last element, which
+// each frame writes anew. Returns { element, add(text), end() }.
+function liveOutput() {
+    const pre = document.createElement('pre');
+    pre.className = 'listing live';
+    const begun = document.createElement('span');
+    pre.append(begun);
+    let pending = '';
+    let frame = null;
+    const show = () => {
+        frame = null;
+        const text = begun.textContent + pending;
+        pending = '';
+        const cut = text.lastIndexOf('\n') + 1;
+        if (cut > 0) {
+            const lines = document.createElement('span');
+            lines.textContent = text.slice(0, cut);
+            begun.before(lines);
+        }
+        begun.textContent = text.slice(cut);
+    };
+    return {
+        element: pre,
+        add(text) {
+            pending += text;
+            frame ??= requestAnimationFrame(show);
+        },
+        end() {
+            if (frame !== null) {
+                cancelAnimationFrame(frame);
+            }
+        },
+    };
 }
 
 // What a program did that made the engine stop it (a trap), told in plain
@@ -212,6 +254,28 @@ function stoppedText({ stopped, message }) {
         return `Stopped: it ${plain ?? 'did something that a program may not do in the browser'} (${message}).`;
     default: return plain ? `Stopped: it ${plain} (${message}).` : `Stopped: ${message}.`;
     }
+}
+
+// What the page says of a program's standard input, `input`: "3 lines,
+// 12 bytes", its lines counted as a program reading them with getline
+// would, or null when it is empty.
+export function inputSummary(input) {
+    if (input === '') {
+        return null;
+    }
+    const lines = input.split('\n').length - (input.endsWith('\n') ? 1 : 0);
+    const bytes = new TextEncoder().encode(input).length;
+    return `${lines} line${lines === 1 ? '' : 's'}, ${bytes} byte${bytes === 1 ? '' : 's'}`;
+}
+
+// The sentence that says what `input` the program had, or has while it
+// runs (`running`).
+function inputTold(input, running) {
+    const summary = inputSummary(input);
+    if (summary) {
+        return `Standard input: ${summary}.`;
+    }
+    return running ? 'Standard input is empty.' : 'Standard input was empty.';
 }
 
 // Whether the page is opened in a way that only this machine can open
@@ -273,6 +337,7 @@ export function addEditor(section, page, lesson) {
         return lessonSource;
     };
     let changed = false; // whether `source` is the learner's, not the lesson's
+    let input = ''; // the standard input last run or brought by a link
     let stop = null; // ends the run going on
     // Counts the runs and resets: a run that a Reset overtook shows nothing.
     let generation = 0;
@@ -307,7 +372,7 @@ export function addEditor(section, page, lesson) {
     stopButton.disabled = true;
     const status = section.querySelector('.editor-status');
 
-    let editor = null; // { area, gutter, list, locked } while the editor is open
+    let editor = null; // { area, gutter, list, locked, inputArea } while the editor is open
 
     // Says where the editor is: `state` (for anyone testing the page) and
     // the text of `nodes`.
@@ -362,11 +427,24 @@ export function addEditor(section, page, lesson) {
         const locked = element('p', 'editor-locked', 'The text is locked while it compiles and '
             + 'runs: it can be changed again when the run ends.');
         locked.hidden = true;
-        editor = { area, gutter, list, locked };
+        // The program's standard input, read as it was typed.
+        const inputLabel = element('label', 'editor-label', 'Standard input');
+        const inputArea = element('textarea', 'editor-text editor-input');
+        inputArea.id = `${name}-input`;
+        inputLabel.htmlFor = inputArea.id;
+        inputArea.value = input;
+        inputArea.rows = 3;
+        inputArea.spellcheck = false;
+        inputArea.wrap = 'off';
+        inputArea.setAttribute('autocapitalize', 'off');
+        inputArea.setAttribute('autocomplete', 'off');
+        const inputBox = element('div', 'editor-box');
+        inputBox.append(inputArea);
+        editor = { area, gutter, list, locked, inputArea };
         area.addEventListener('input', () => {
             number();
         });
-        page.fill(sourcePane, label, locked, box, list);
+        page.fill(sourcePane, label, locked, box, list, inputLabel, inputBox);
         number();
         buttons();
         area.focus();
@@ -377,7 +455,7 @@ export function addEditor(section, page, lesson) {
     function showRun(text, result, note) {
         editor = null;
         pairing?.();
-        const statements = page.showSource(sourcePane, text);
+        const statements = page.showSource(sourcePane, text, result.wrote);
         const lines = page.showOutput(outputPane, result);
         pairing = page.pair(section, name, statements, lines, result);
         page.showUnder(statements, lines, result);
@@ -393,6 +471,7 @@ export function addEditor(section, page, lesson) {
     const lock = (on) => {
         if (editor) {
             editor.area.readOnly = on;
+            editor.inputArea.readOnly = on;
             editor.locked.hidden = !on;
         }
     };
@@ -402,6 +481,7 @@ export function addEditor(section, page, lesson) {
         // is one run.
         runButton.disabled = true;
         source = editor.area.value;
+        input = editor.inputArea.value;
         lock(true);
         try {
             changed = source !== await lessonText().catch(() => null);
@@ -435,7 +515,8 @@ export function addEditor(section, page, lesson) {
             say('unavailable', problem(unavailable(failed)));
             return false;
         }
-        say('ready', 'The compiler is loaded: Run compiles and runs the source. Standard input is empty.');
+        say('ready', 'The compiler is loaded: Run compiles and runs the source, with the text in '
+            + 'the box under it as its standard input.');
         return true;
     }
 
@@ -464,8 +545,9 @@ export function addEditor(section, page, lesson) {
             page.fill(outputPane, problem(`Not run: ${file} did not compile.`), messages);
             return;
         }
-        say('running', `Running ${name}… Standard input is empty.`);
-        page.fill(outputPane, element('p', 'placeholder', 'Running…'));
+        say('running', `Running ${name}… ${inputTold(input, true)}`);
+        const live = liveOutput();
+        page.fill(outputPane, live.element, element('p', 'placeholder', 'Running…'));
         stopButton.disabled = false;
         const written = { 1: '', 2: '' };
         const pieces = new Pieces();
@@ -473,27 +555,36 @@ export function addEditor(section, page, lesson) {
             bytes: compiled.bytes,
             ranges: compiled.ranges,
             name,
+            input,
             onWrite: ({ fd, text, line }) => {
                 written[fd] += text;
                 if (fd === 1) {
                     pieces.add(text, line);
+                    live.add(text);
                 }
             },
             setStop: (stopper) => {
                 stop = stopper;
             },
         });
+        live.end();
         if (mine !== generation) {
             return;
         }
+        // The lines of the source that wrote, which mark their statements
+        // in the listing, whatever they are; a browser that gives no
+        // offsets has the output statements marked alone.
+        const wrote = pieces.blind ? undefined
+            : [...new Set(pieces.list.map(({ line }) => line).filter((line) => line != null))];
         const result = {
             stdout: written[1],
             stderr: written[2],
             status: end.status,
             stopped: end.stopped ? stoppedText(end) : undefined,
-            byWriter: pieces.blind ? null : writers(pieces.list, statementLines(splitSource(source))),
+            byWriter: pieces.blind ? null : writers(pieces.list, statementLines(splitSource(source, wrote))),
             blind: pieces.blind,
             edited: changed,
+            wrote,
         };
         const notes = element('div', 'editor-notes');
         if (compiled.diagnostics) {
@@ -502,8 +593,8 @@ export function addEditor(section, page, lesson) {
         }
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does.
-        const ran = changed ? `${name} ran from your changed ${file}. Standard input was empty.`
-            : `${name} ran from the lesson's ${file}. Standard input was empty.`;
+        const ran = `${name} ran from ${changed ? 'your changed' : 'the lesson\'s'} ${file}. `
+            + inputTold(input, false);
         // A program stopped for undefined behaviour stays in the editor,
         // the line where it stopped marked as a compiler's message is and
         // chosen, and its output, unpaired, beside it.
@@ -565,6 +656,7 @@ export function addEditor(section, page, lesson) {
             return;
         }
         source = null;
+        input = '';
         changed = false;
         if (window.location.hash.startsWith(LINK_PREFIX)) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
@@ -576,8 +668,10 @@ export function addEditor(section, page, lesson) {
 
     async function share() {
         const text = editor ? editor.area.value : source;
+        const given = editor ? editor.inputArea.value : input;
         const url = new URL(window.location.href);
-        url.hash = `${LINK_PREFIX}${name}:${await packSource(text)}`;
+        url.hash = `${LINK_PREFIX}${name}:${await packSource(text)}`
+            + (given ? `:${await packSource(given)}` : '');
         const link = element('a', 'share', url.href);
         link.href = url.href;
         let copied = false;
@@ -600,15 +694,17 @@ export function addEditor(section, page, lesson) {
     return {
         // Opens the editor with a source that a link brought, but runs
         // nothing and loads no compiler until Run is pressed.
-        openFromLink(text) {
+        openFromLink(text, linkedInput = '') {
             // A link followed while a run goes on, or with the editor
             // open, takes their place.
             generation += 1;
             stop?.();
             source = text;
+            input = linkedInput;
             changed = true;
             if (editor) {
                 editor.area.value = text;
+                editor.inputArea.value = linkedInput;
                 showDiagnostics([]);
             } else {
                 openEditor(text);
@@ -619,16 +715,21 @@ export function addEditor(section, page, lesson) {
     };
 }
 
-// Reads a link's #edit=PROGRAM:TEXT: { program, source }, or null.
+// Reads a link's #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT:
+// { program, source, input }, or null; source is null when the link
+// cannot be read.
 export async function linkedSource() {
     const { hash } = window.location;
     if (!hash.startsWith(LINK_PREFIX)) {
         return null;
     }
-    const [program, text] = hash.slice(LINK_PREFIX.length).split(':');
+    const [program, text, given, ...rest] = hash.slice(LINK_PREFIX.length).split(':');
     try {
-        return { program, source: await unpackSource(text ?? '') };
+        if (rest.length > 0) {
+            throw new Error('a part too many');
+        }
+        return { program, source: await unpackSource(text ?? ''), input: given ? await unpackSource(given) : '' };
     } catch {
-        return { program, source: null };
+        return { program, source: null, input: '' };
     }
 }

@@ -126,9 +126,10 @@ function sourceStatements(pane) {
 }
 
 // Lists `source` in the pane (see listing.js), as the build lists the
-// lesson's sources; returns the statements' elements.
-function showSource(pane, source) {
-    const { pre, statements } = listingElement(source);
+// lesson's sources, with the statements of the source lines `lines` that
+// a run saw writing marked too; returns the statements' elements.
+function showSource(pane, source, lines) {
+    const { pre, statements } = listingElement(source, lines);
     fill(pane, pre);
     return statements;
 }
@@ -199,11 +200,22 @@ function visibly(text) {
     return { nodes: nodes.filter((node) => node !== ''), name: text.replace(CONTROL, controlMark) };
 }
 
+// The most output lines that are shown as lines of their own, to be
+// paired: a browser takes about a second to lay out 30,000 of them, all
+// that time without answering, and no one follows so many one by one.
+// The rest is plain text, put in a piece of PLAIN_PIECE lines each
+// animation frame, so that laying it all out at once does not hold up
+// the page either.
+const PAIRED_LINES = 1000;
+const PLAIN_PIECE = 2000;
+
 // Shows the output, each line in an element of its own with its line end
 // after it, so that the text shown is the output as it is, but for its
 // control characters, which are shown as marks, with a note; returns the
 // lines' elements, links like the statements. A last line without a line
 // end has a note after it that says so, which is not part of the output.
+// Past PAIRED_LINES, the rest of the output is plain text, and a note
+// says so.
 function showOutput(pane, { stdout, stderr, status, stopped }) {
     const listing = element('pre', 'listing');
     const texts = stdout.split('\n');
@@ -211,6 +223,7 @@ function showOutput(pane, { stdout, stderr, status, stopped }) {
     if (ended) {
         texts.pop();
     }
+    const rest = texts.splice(PAIRED_LINES);
     const lines = texts.map((text, n) => {
         const line = element('a', 'line');
         const shown = visibly(text);
@@ -219,14 +232,35 @@ function showOutput(pane, { stdout, stderr, status, stopped }) {
         line.setAttribute('aria-label', text ? `output line ${n + 1}: ${shown.name}`
             : `output line ${n + 1}, empty`);
         listing.append(line);
-        if (n < texts.length - 1 || ended) {
+        if (n < texts.length - 1 || ended || rest.length > 0) {
             listing.append('\n');
         }
         return line;
     });
+    // Where the note on a last line without a line end goes: after it.
+    let last = listing;
+    const plain = (at) => {
+        const end = Math.min(at + PLAIN_PIECE, rest.length);
+        const text = rest.slice(at, end).join('\n');
+        last = element('span', 'plain', end < rest.length || ended ? `${text}\n` : text);
+        listing.append(last);
+        if (end < rest.length) {
+            requestAnimationFrame(() => plain(end));
+        } else if (!ended) {
+            last.append(element('span', 'no-line-end', 'no line end'));
+        }
+    };
     const notes = [element('p', 'status', stopped ?? `Exit status ${status}.`)];
+    if (rest.length > 0) {
+        const count = (texts.length + rest.length).toLocaleString('en');
+        notes.push(element('p', 'note', `The output has ${count} lines: the first `
+            + `${PAIRED_LINES.toLocaleString('en')} are paired with their statements, the others `
+            + 'shown as plain text.'));
+        plain(0);
+    } else if (!ended) {
+        last.append(element('span', 'no-line-end', 'no line end'));
+    }
     if (!ended) {
-        listing.append(element('span', 'no-line-end', 'no line end'));
         notes[0].append(' The last line has no line end after it: in a terminal, '
             + 'the prompt would follow it on the same line.');
     }
@@ -314,8 +348,8 @@ function pair(section, name, statements, lines, result) {
             const some = alone.length > 6
                 ? `${alone.slice(0, 5).join(', ')} and ${alone.length - 5} more` : alone.join(', ');
             output.append(element('p', 'note', `Line${alone.length > 1 ? 's' : ''} `
-                + `${some} came from code that is not marked as an output `
-                + 'statement (the page marks the statements that begin with std::cout <<), '
+                + `${some} came from no statement of the program's own source (the C++ `
+                + 'library wrote them, as it does with what is left at the program\'s end), '
                 + 'so they are not paired.'));
         }
     } else if (blind && result.edited) {
@@ -438,7 +472,7 @@ async function openLinked() {
     }
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
     if (at >= 0 && editors[at] && linked.source !== null) {
-        editors[at].openFromLink(linked.source);
+        editors[at].openFromLink(linked.source, linked.input);
         sections[at].scrollIntoView();
     } else if (at < 0) {
         // The name is the link's, and so shown as text, visibly and cut

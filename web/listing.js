@@ -14,8 +14,10 @@ import { splitSource } from './statements.js';
 // line number and its text, "line 12: std::cout << a << "\n";", since
 // several statements of a program can read alike; the number of output statements; and whether
 // the last of them, as far as its text tells, ends its output line.
-export function listingLines(source) {
-    const lines = [];
+// `lines`, when given, are the source lines that a run saw writing, whose
+// statements are marked too (see statements.js).
+export function listingLines(source, lines) {
+    const listed = [];
     let pieces = [];
     let ends = false;
     let statements = 0;
@@ -26,11 +28,11 @@ export function listingLines(source) {
             return;
         }
         const indent = /^ */.exec(pieces.map((piece) => piece.text).join(''))[0].length;
-        lines.push({ pieces, indent, ends });
+        listed.push({ pieces, indent, ends });
         pieces = [];
         ends = false;
     };
-    for (const { kind, text } of splitSource(source)) {
+    for (const { kind, text } of splitSource(source, lines)) {
         if (kind === 'statement') {
             pieces.push({ kind, text, name: `line ${lineNumber}: ${text.replace(/\s+/g, ' ')}` });
             lineNumber += text.split('\n').length - 1;
@@ -48,12 +50,13 @@ export function listingLines(source) {
         });
     }
     endLine();
-    return { lines, statements, lineEnd };
+    return { lines: listed, statements, lineEnd };
 }
 
 // The listing of `source` as the page's elements, in the browser: the
-// <pre> and its statements' elements, in order. The text goes in as text.
-export function listingElement(source) {
+// <pre> and its statements' elements, in order, marked as listingLines
+// marks them. The text goes in as text.
+export function listingElement(source, lines) {
     const make = (tag, className, text) => {
         const node = document.createElement(tag);
         node.className = className;
@@ -64,7 +67,7 @@ export function listingElement(source) {
     };
     const code = document.createElement('code');
     const statements = [];
-    for (const { pieces, indent, ends } of listingLines(source).lines) {
+    for (const { pieces, indent, ends } of listingLines(source, lines).lines) {
         const line = make('span', 'code-line');
         line.dataset.indent = indent;
         for (const { kind, text, name } of pieces) {

@@ -116,9 +116,15 @@ export function statementLines(pieces) {
 // goes to both.
 export function writers(pieces, spans) {
     const lines = [[]];
+    // The statements of each source line, found once for each: a loop
+    // that writes from two lines in turn makes a piece of every write.
+    const statementsOf = new Map();
+    const spanning = (line) => spans.flatMap(([first, last], n) => (line >= first && line <= last ? [n] : []));
     for (const { text, line } of pieces) {
-        const from = line == null ? []
-            : spans.flatMap(([first, last], n) => (line >= first && line <= last ? [n] : []));
+        if (line != null && !statementsOf.has(line)) {
+            statementsOf.set(line, spanning(line));
+        }
+        const from = line == null ? [] : statementsOf.get(line);
         const parts = text.split('\n');
         parts.forEach((part, n) => {
             const current = lines[lines.length - 1];

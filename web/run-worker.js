@@ -2,9 +2,9 @@
 // so that a program that never ends leaves the page working: the page ends
 // this worker when its time is up or the learner stops it.
 //
-// It is sent { bytes, ranges, name, outputLimit }: the module, its line
-// table (lines.js), the program's name and the most bytes that it may
-// write. It sends back { writes }, each write { fd, text, line } with the
+// It is sent { bytes, ranges, name, outputLimit, input }: the module, its
+// line table (lines.js), the program's name, the most bytes that it may
+// write and its standard input. It sends back { writes }, each write { fd, text, line } with the
 // source line that it came from (see observe.js), as they come, and last
 // { end: { status } } or { end: { stopped, message } }, stopped being
 // 'output' (the output limit), 'undefined' (undefined behaviour that the
@@ -19,7 +19,11 @@ import { Refused, run, StackOverflow } from './wasi.js';
 
 // The writes are sent as they come, but after the first few a burst of
 // them goes in one message, so that a program that writes a character at
-// a time does not flood the page with messages.
+// a time does not flood the page with messages. A burst goes when a write
+// comes BATCH_MS after the last one sent, or when the program ends: one
+// that the page stops (at its time limit or with Stop) while it writes no
+// more loses the writes of its last BATCH_MS, which no timer can send
+// while the program holds the worker's thread.
 const SENT_ONE_BY_ONE = 200;
 const BATCH_MS = 30;
 
@@ -29,7 +33,7 @@ const RUNTIME_ERROR = /^([^\n:]*):(\d+):\d+: runtime error: ([^\n]*)$/gm;
 
 class OutputLimit {}
 
-onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
+onmessage = async ({ data: { bytes, ranges, name, outputLimit, input } }) => {
     const finder = writerFinder(ranges);
     let pending = [];
     let sent = 0;
@@ -66,7 +70,7 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit } }) => {
     let end;
     try {
         const module = await WebAssembly.compile(bytes);
-        const { status } = await run(module, { name, onWrite });
+        const { status } = await run(module, { name, onWrite, input });
         end = { status };
     } catch (error) {
         if (error instanceof OutputLimit) {

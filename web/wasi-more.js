@@ -3,8 +3,8 @@
 // wasi_snapshot_preview1, so that no program fails to start for want of
 // one. The world they see is the one of wasi.js: one argument (the
 // program's name), no environment, no files and no folders, standard
-// input empty, no sockets. A call that asks for a file or a folder gets
-// the error that a system without any gives.
+// input the text given to it, no sockets. A call that asks for a file or
+// a folder gets the error that a system without any gives.
 
 export const ERRNO = {
     SUCCESS: 0, BADF: 8, INVAL: 28, NOTDIR: 54, NOTSOCK: 57, NOTSUP: 58, SPIPE: 70,
@@ -33,10 +33,12 @@ function now(id) {
 }
 
 // `world` gives view(), which returns a DataView of the program's memory
-// as it is now, bytes(at, length), a Uint8Array of it, isStandard(fd), and
-// name, the program's name.
+// as it is now, bytes(at, length), a Uint8Array of it, isStandard(fd),
+// name, the program's name, and inputLeft(), how many bytes of standard
+// input are still to be read (none when it is not given).
 export function moreCalls(world) {
     const { view, bytes, isStandard } = world;
+    const inputLeft = world.inputLeft ?? (() => 0);
     const argument = new TextEncoder().encode(`${world.name}\0`);
     // A call on a descriptor: EBADF for any but the three standard ones,
     // which have `standard` for an answer.
@@ -116,11 +118,12 @@ export function moreCalls(world) {
         sock_recv: noSocket,
         sock_send: noSocket,
         sock_shutdown: noSocket,
-        // Waits for the subscriptions: standard input is at its end and the
-        // outputs take any write, so those are ready at once; otherwise the
-        // earliest clock is waited for. Nothing else can run in the program's
-        // thread meanwhile, so the wait is a loop on the clock, which the
-        // page's time limit ends like any other.
+        // Waits for the subscriptions: standard input has its bytes left to
+        // read, or is at its end (hung up), and the outputs take any write,
+        // so those are ready at once; otherwise the earliest clock is
+        // waited for. Nothing else can run in the program's thread
+        // meanwhile, so the wait is a loop on the clock, which the page's
+        // time limit ends like any other.
         poll_oneoff(inPtr, outPtr, count, eventsPtr) {
             const subscriptions = Array.from({ length: count }, (unused, n) => {
                 const at = inPtr + 48 * n;
@@ -154,7 +157,12 @@ export function moreCalls(world) {
                 if (each.tag !== EVENTTYPE_CLOCK) {
                     memory.setUint16(at + 8, isStandard(each.fd) ? ERRNO.SUCCESS : ERRNO.BADF, true);
                     if (each.fd === STDIN) {
-                        memory.setUint16(at + 24, EVENTRWFLAGS_HANGUP, true);
+                        const left = inputLeft();
+                        if (left > 0) {
+                            memory.setBigUint64(at + 16, BigInt(left), true);
+                        } else {
+                            memory.setUint16(at + 24, EVENTRWFLAGS_HANGUP, true);
+                        }
                     }
                 }
             });

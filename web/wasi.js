@@ -1,9 +1,11 @@
 // The eight WASI calls that the lesson programs import, for the browser,
 // which has none of its own, and through wasi-more.js all the others, for
 // the programs that a learner changes. A program run here has no arguments
-// but its name, no environment, no files and an empty standard input; its
-// standard output is a terminal, as when it runs from a shell, and what it
-// writes there and to standard error is kept and handed back with its exit
+// but its name, no environment and no files; its standard input is the
+// text that it is given, empty unless the learner typed some, read as from
+// a file: once it is all read, every read gets end of file. Its standard
+// output is a terminal, as when it runs from a shell, and what it writes
+// there and to standard error is kept and handed back with its exit
 // status.
 
 import { moreCalls } from './wasi-more.js';
@@ -47,11 +49,14 @@ export class StackOverflow extends Error {}
 // length)`, when given, is called for each piece of a write that is not
 // empty, with its text and its length in bytes, while the program's
 // frames are still on the stack below it; what it throws stops the
-// program and comes out of run.
+// program and comes out of run. `options.input`, a string, is the
+// program's standard input.
 export async function run(module, options = {}) {
     // The text written to each stream so far, decoded as it comes.
     const written = { [STDOUT]: '', [STDERR]: '' };
     const decoders = { [STDOUT]: new TextDecoder(), [STDERR]: new TextDecoder() };
+    const input = new TextEncoder().encode(options.input ?? '');
+    let inputAt = 0; // the first byte of the input not read yet
     let memory;
     const view = () => new DataView(memory.buffer);
     const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
@@ -66,6 +71,7 @@ export async function run(module, options = {}) {
             bytes: (at, length) => new Uint8Array(memory.buffer, at, length),
             isStandard,
             name: options.name ?? 'program',
+            inputLeft: () => input.length - inputAt,
         }),
         fd_write(fd, iovs, count, writtenPtr) {
             if (!decoders[fd]) {
@@ -90,7 +96,18 @@ export async function run(module, options = {}) {
             if (fd !== STDIN) {
                 return EBADF;
             }
-            view().setUint32(readPtr, 0, true); // end of file
+            // What is left of the input, as much as the buffers take; none
+            // is end of file.
+            let total = 0;
+            for (let i = 0; i < count && inputAt < input.length; i++) {
+                const base = view().getUint32(iovs + 8 * i, true);
+                const length = view().getUint32(iovs + 8 * i + 4, true);
+                const piece = input.subarray(inputAt, inputAt + length);
+                new Uint8Array(memory.buffer, base, piece.length).set(piece);
+                inputAt += piece.length;
+                total += piece.length;
+            }
+            view().setUint32(readPtr, total, true);
             return ESUCCESS;
         },
         fd_seek(fd, offset, whence, positionPtr) {

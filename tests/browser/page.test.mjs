@@ -335,23 +335,25 @@ const waitLong = (tab, fn, ...args) => tab.waitWithin(120, fn, ...args);
 const waitState = (tab, program, states) => waitLong(tab, (css, wanted) => wanted.includes(
     document.querySelector(css)?.dataset.state), `${section(program)} .editor-status`, states);
 
-// Opens the program's editor, if it is not open, with `source` in it.
-async function putSource(tab, program, source) {
+// Opens the program's editor, if it is not open, with `source` in it and
+// `input` in its standard input's box.
+async function putSource(tab, program, source, input = '') {
     if (!(await tab.evaluate((id) => Boolean(document.getElementById(id)), `${program}-editor`))) {
         await pressButton(tab, program, 'edit');
         await waitLong(tab, (id) => Boolean(document.getElementById(id)), `${program}-editor`);
     }
-    await tab.evaluate((id, text) => {
+    await tab.evaluate((id, text, given) => {
         const area = document.getElementById(id);
         area.value = text;
         area.dispatchEvent(new Event('input'));
-    }, `${program}-editor`, source);
+        document.getElementById(`${id.replace(/-editor$/, '')}-input`).value = given;
+    }, `${program}-editor`, source, input);
 }
 
-// Puts `source` in the program's editor and runs it; resolves to the
-// state that the run ended in.
-async function runEdited(tab, program, source) {
-    await putSource(tab, program, source);
+// Puts `source` in the program's editor, with `input`, and runs it;
+// resolves to the state that the run ended in.
+async function runEdited(tab, program, source, input = '') {
+    await putSource(tab, program, source, input);
     await pressButton(tab, program, 'run');
     await waitState(tab, program, ['done', 'failed', 'unavailable']);
     return (await editorStatus(tab, program)).state;
@@ -373,11 +375,48 @@ function edit(source, from, to) {
 const sourceOf = (program) => readFileSync(join(site, `${program}.cpp`), 'utf8');
 const beforeReturn = (source, code) => edit(source, '    return 0;\n}', `${code}\n    return 0;\n}`);
 
+// The ways of writing that a learner's program may use, each paired with
+// the statement that wrote: a function's statement, not its call; a
+// macro's use, not its #define; two statements on one line both.
+const writing = `#include <cstdio>
+#include <iostream>
+#define SHOW(x) std::cout << #x " = " << (x) << "\\n"
+using namespace std;
+void twice(int n) {
+    printf("%d\\n", 2 * n);
+}
+int main() {
+    cout << "cout" << endl;
+    printf("printf %d\\n", 1);
+    puts("puts");
+    putchar('c'); putchar('\\n');
+    cout.put('p').put('\\n');
+    cout.write("write\\n", 6);
+    SHOW(1 + 2);
+    for (int i = 1; i <= 2; i++)
+        twice(i);
+    return 0;
+}
+`;
+
+// Reads two numbers and a line from its input, and then finds its end.
+const reading = `#include <iostream>
+#include <string>
+int main() {
+    int a = 0, b = 0;
+    std::string line;
+    std::cin >> a >> b;
+    std::getline(std::cin >> std::ws, line);
+    std::cout << a + b << " [" << line << "]\\n";
+    std::cout << (std::cin >> a ? "more" : "end of input") << "\\n";
+}
+`;
+
 // A change to each program and what it must write then: the first or the
 // last line, or the whole output with each line's statements, as the
-// program was seen writing them. maskdemo's change keeps six statements
-// and six lines but pairs them otherwise: one statement writes two lines,
-// and two statements write one.
+// program was seen writing them, and what the status line says (`told`).
+// maskdemo's change keeps six statements and six lines but pairs them
+// otherwise: one statement writes two lines, and two statements write one.
 const editCases = [
     { program: 'arithdemo', source: edit(sourceOf('arithdemo'), 'int a = 15;', 'int a = 16;'),
         first: '16 + 55 = 71' },
@@ -411,20 +450,44 @@ const editCases = [
             + '              << ", file " << (std::fopen("notes.txt", "r") != nullptr)\n'
             + '              << ", clock " << (std::clock() >= 0 && std::time(nullptr) > 0)\n'
             + '              << ", random " << (std::random_device()() >= 0u) << "\\n";'),
-        last: 'input 0, file 0, clock 1, random 1' },
+        last: 'input 0, file 0, clock 1, random 1', told: 'Standard input was empty.' },
     // Control characters in the output are shown as marks, with a note.
     { program: 'maskdemo', source: beforeReturn(sourceOf('maskdemo'),
         '    std::cout << "a\\rb\\x1b[1mc\\u202ed\\x7f\\n";'),
         last: 'a\u240db\u241b[1mc\u27e8U+202E\u27e9d\u2421', says: 'control characters' },
+    { program: 'maskdemo', source: writing,
+        pairs: [
+            ['cout', ['cout << "cout" << endl;']],
+            ['printf 1', ['printf("printf %d\\n", 1);']],
+            ['puts', ['puts("puts");']],
+            ['c', ['putchar(\'c\');', 'putchar(\'\\n\');']],
+            ['p', ['cout.put(\'p\').put(\'\\n\');']],
+            ['write', ['cout.write("write\\n", 6);']],
+            ['1 + 2 = 3', ['SHOW(1 + 2);']],
+            ['2', ['printf("%d\\n", 2 * n);']],
+            ['4', ['printf("%d\\n", 2 * n);']],
+        ] },
+    { program: 'truthdemo', source: reading, input: '3 4\n  hello, there \n',
+        pairs: [
+            ['7 [hello, there ]', ['std::cout << a + b << " [" << line << "]\\n";']],
+            ['end of input', ['std::cout << (std::cin >> a ? "more" : "end of input") << "\\n";']],
+        ],
+        told: 'Standard input: 2 lines, 20 bytes.' },
+    // More lines than the page pairs: the rest comes as plain text, all of it.
+    { program: 'arithdemo', source: '#include <cstdio>\nint main() {\n    for (int i = 0; i < 1500; i++)\n'
+        + '        printf("%d\\n", i);\n}\n',
+        first: '0', whole: Array.from({ length: 1500 }, (unused, n) => `${n}\n`).join('') },
 ];
 
 // Programs that do not end well, and what the page must say of each, in
 // its status line: it must stop them and go on working.
 const stopCases = [
+    // Each keeps the output that it wrote before it was stopped, which
+    // the page shows as it comes: Stop is pressed once it is there.
     { what: 'an endless loop', source: beforeReturn(sourceOf('maskdemo'), '    for (;;) {\n    }'),
-        says: 'ran for 5 s, the page\'s time limit' },
+        says: 'ran for 5 s, the page\'s time limit', keeps: true },
     { what: 'an endless loop, stopped with Stop', source: beforeReturn(sourceOf('maskdemo'), '    for (;;) {\n    }'),
-        stop: true, says: 'Stopped with the Stop button' },
+        stop: true, says: 'Stopped with the Stop button', keeps: true },
     // Sixteen bytes a write: the limit comes well within the time limit,
     // however slow the machine, and the output is cut inside a write.
     { what: 'an endless writer', source: beforeReturn(sourceOf('maskdemo'),
@@ -876,9 +939,9 @@ const checks = {
             fail(`the editor is labelled ${JSON.stringify(label)}`);
         }
 
-        for (const { program, source, first, last, pairs: want, says } of editCases) {
+        for (const { program, source, input, first, last, pairs: want, says, told, whole } of editCases) {
             doing = `running an edit of ${program}`;
-            const state = await runEdited(tab, program, source);
+            const state = await runEdited(tab, program, source, input);
             const got = await pairs(tab, program);
             const what = await shown(tab, program);
             if (state !== 'done' || !what.status?.startsWith('Exit status 0.')) {
@@ -896,15 +959,26 @@ const checks = {
             if (want && JSON.stringify(got) !== JSON.stringify(want)) {
                 fail(`${program}, edited, is paired as ${JSON.stringify(got)}`);
             }
+            const status = (await editorStatus(tab, program)).text;
+            if (told && !status.endsWith(told)) {
+                fail(`${program}, edited, says ${JSON.stringify(status)}, not ${told}`);
+            }
+            if (whole) {
+                await waitLong(tab, (css, length) => document.querySelector(css).textContent.length >= length,
+                    `${section(program)} .output pre.listing`, whole.length);
+                expectOutput(`${program}, edited`, await shown(tab, program), Buffer.from(whole));
+            }
             // Every line, an empty one too, is a target a row high.
             const low = await tab.evaluate((css) => [...document.querySelectorAll(`${css} .line`)]
                 .filter((node) => node.getBoundingClientRect().height < 24).map((node) => node.id), section(program));
             if (low.length > 0) {
                 fail(`${program}, edited: lines ${low.join(', ')} are less than 24 pixels high`);
             }
-            // The listing is marked again once the editor has closed.
-            if (want && what.statements.length !== 6) {
-                fail(`after Run the listing of ${program} marks ${what.statements.length} statements, not 6`);
+            // The listing is marked again once the editor has closed, with
+            // the statements that wrote.
+            const marked = new Set(want?.flatMap(([, statements]) => statements));
+            if (want && what.statements.length !== marked.size) {
+                fail(`after Run the listing of ${program} marks ${what.statements.length} statements, not ${marked.size}`);
             }
         }
 
@@ -951,12 +1025,14 @@ const checks = {
 
         // The lesson's own program after each stop shows that the page
         // still works: Reset brings back its output, and it runs again.
-        for (const { what, source, stop, says, bytes } of stopCases) {
+        for (const { what, source, stop, says, bytes, keeps } of stopCases) {
             doing = `running ${what}`;
             if (stop) {
                 await putSource(tab, 'maskdemo', source);
                 await pressButton(tab, 'maskdemo', 'run');
                 await waitState(tab, 'maskdemo', ['running']);
+                await waitLong(tab, (css, text) => document.querySelector(css)?.textContent === text,
+                    `${section('maskdemo')} .output .live`, expected('maskdemo').toString());
                 await pressButton(tab, 'maskdemo', 'stop');
                 await waitState(tab, 'maskdemo', ['done']);
             } else {
@@ -971,6 +1047,9 @@ const checks = {
             }
             if (bytes !== undefined && Buffer.byteLength(result.output ?? '') !== bytes) {
                 fail(`${what}: the output shown is ${Buffer.byteLength(result.output ?? '')} bytes`);
+            }
+            if (keeps) {
+                expectOutput(`maskdemo stopped after ${what}`, result, expected('maskdemo'));
             }
             await pressButton(tab, 'maskdemo', 'reset');
             await waitState(tab, 'maskdemo', ['reset']);
@@ -1071,7 +1150,7 @@ const checks = {
         // editor with that source and says so, and runs nothing before Run.
         doing = 'following a link';
         const { source } = editCases.find((each) => each.program === 'arithdemo');
-        await putSource(tab, 'arithdemo', source);
+        await putSource(tab, 'arithdemo', source, 'ü 1\n');
         await pressButton(tab, 'arithdemo', 'link');
         await waitState(tab, 'arithdemo', ['link']);
         const link = await tab.evaluate((css) => document.querySelector(css).href,
@@ -1088,12 +1167,14 @@ const checks = {
             const node = document.querySelector(css);
             return {
                 text: node.querySelector('textarea')?.value,
+                input: node.querySelector('.editor-input')?.value,
                 state: node.querySelector('.editor-status').dataset.state,
                 output: node.querySelector('.output .line')?.textContent,
                 fetched: performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname),
             };
         }, section('arithdemo'));
-        if (opened.text !== source || opened.state !== 'linked' || opened.output !== '15 + 55 = 70') {
+        if (opened.text !== source || opened.input !== 'ü 1\n' || opened.state !== 'linked'
+            || opened.output !== '15 + 55 = 70') {
             fail(`the link opened ${JSON.stringify(opened)}`);
         }
         if (opened.fetched.some((path) => path.startsWith('/compiler/') || path.endsWith('-worker.js'))) {
@@ -1101,24 +1182,31 @@ const checks = {
         }
         await pressButton(linked, 'arithdemo', 'run');
         await waitState(linked, 'arithdemo', ['done', 'failed', 'unavailable']);
-        if ((await pairs(linked, 'arithdemo'))[0]?.[0] !== '16 + 55 = 71') {
-            fail('the link\'s source did not run as edited');
+        if ((await pairs(linked, 'arithdemo'))[0]?.[0] !== '16 + 55 = 71'
+            || !(await editorStatus(linked, 'arithdemo')).text.endsWith('Standard input: 1 line, 5 bytes.')) {
+            fail('the link\'s source did not run as edited, with its input');
         }
         await linked.close();
         // The same link followed in the tab that has the page open, which
-        // changes only the fragment, opens the editor there as well.
+        // changes only the fragment, opens the editor there as well; made
+        // as links were before they carried input, it has none.
         doing = 'following a link in the same tab';
+        const [, withoutInput] = /^(.*#edit=\w+:[\w-]+):[\w-]+$/.exec(link) ?? [];
+        if (!withoutInput) {
+            fail(`the link ${link} carries no input`);
+        }
         await pressButton(tab, 'arithdemo', 'reset');
         await waitState(tab, 'arithdemo', ['reset']);
         await tab.evaluate((href) => {
             window.location.hash = new URL(href).hash;
-        }, link);
+        }, withoutInput ?? link);
         await waitState(tab, 'arithdemo', ['linked']);
         const again = await tab.evaluate((css) => ({
             text: document.querySelector(`${css} textarea`)?.value,
+            input: document.querySelector(`${css} .editor-input`)?.value,
             output: document.querySelector(`${css} .output .line`)?.textContent,
         }), section('arithdemo'));
-        if (again.text !== source || again.output !== '15 + 55 = 70') {
+        if (again.text !== source || again.input !== '' || again.output !== '15 + 55 = 70') {
             fail(`the link followed in the same tab opened ${JSON.stringify(again)}`);
         }
         // A link that names a program that the page does not have says so.

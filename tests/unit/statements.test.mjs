@@ -1,5 +1,6 @@
 // web/statements.js: splitSource, which cuts a C++ source into its output
-// statements, its comments and the code between them.
+// statements, its comments and the code between them, and marks too the
+// statements that a run saw writing from the lines given.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -30,6 +31,31 @@ const cases = [
     ['std::cout without <<', 'std::cout.flush();', []],
     ['a statement that the source ends in, unended', 'std::cout << 1',
         [['statement', 'std::cout << 1']]],
+    ['no statement in a #define, continued or not', '#define A std::cout << 1\n#define B \\\n  std::cout <<\nx;\n',
+        []],
+    ['a statement after an # that is no directive\'s', 'x = y # std::cout << 1;', [['statement', 'std::cout << 1;']]],
+];
+
+// Each case: a source, the lines that a run saw writing, and the
+// statements then, the output statements among them.
+const written = [
+    ['cout after using namespace std, over two lines', 'using namespace std;\nint main() {\n    cout << 1\n         << 2;\n}\n',
+        [4], ['cout << 1\n         << 2;']],
+    ['printf, and a comment after it', 'int main() {\n    printf("%d;", 1); // {\n}\n', [2], ['printf("%d;", 1);']],
+    ['two statements on a line', 'int main() {\n    puts("a"); putchar(98);\n}\n', [2], ['puts("a");', 'putchar(98);']],
+    ['a macro\'s use, not its #define', '#define SHOW(x) std::cout << x;\nint main() {\n    SHOW(1)\n    SHOW(2);\n}\n',
+        [3], ['SHOW(1)\n    SHOW(2);']],
+    ['a statement in a function of the program\'s, not its call', 'void show(int x) { printf("%d", x); }\n'
+        + 'int main() {\n    for (int i = 0; i < 2; i++) show(i);\n}\n', [1], ['printf("%d", x);']],
+    ['a lambda\'s statement, within the call that holds it', 'int main() {\n    each([](int x) {\n        puts("x");\n    });\n}\n',
+        [3], ['each([](int x) {\n        puts("x");\n    });']],
+    ['a list of values, which is no block', 'int main() {\n    int a[] = {1, 2}; std::cout << a[0];\n}\n',
+        [2], ['int a[] = {1, 2};', 'std::cout << a[0];']],
+    ['a line in no statement, which stands for one', 'int main() {\n    Noisy n;\n  }  \n', [3], ['}']],
+    ['an output statement that did not run, still marked', 'int main() {\n    if (0) std::cout << 1;\n    puts("2");\n}\n',
+        [3], ['std::cout << 1;', 'puts("2");']],
+    ['an output statement within one that wrote, taken as one', 'int main() {\n    if (1) std::cout << 1;\n}\n',
+        [2], ['if (1) std::cout << 1;']],
 ];
 
 describe('splitSource', () => {
@@ -39,6 +65,14 @@ describe('splitSource', () => {
             assert.equal(pieces.map((piece) => piece.text).join(''), source);
             assert.deepEqual(pieces.filter((piece) => piece.kind !== 'code')
                 .map((piece) => [piece.kind, piece.text]), expected);
+        });
+    }
+
+    for (const [what, source, lines, expected] of written) {
+        it(`marks ${what}`, () => {
+            const pieces = splitSource(source, lines);
+            assert.equal(pieces.map((piece) => piece.text).join(''), source);
+            assert.deepEqual(pieces.filter((piece) => piece.kind === 'statement').map((piece) => piece.text), expected);
         });
     }
 

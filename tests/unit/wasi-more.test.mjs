@@ -7,13 +7,14 @@ import { afterEach, describe, it } from 'node:test';
 import { ERRNO, moreCalls } from '../../web/wasi-more.js';
 
 // The calls, with the world of wasi.js, over a fresh memory.
-function world(name = 'demo') {
+function world(name = 'demo', inputLeft = undefined) {
     const memory = new ArrayBuffer(1 << 18);
     const calls = moreCalls({
         view: () => new DataView(memory),
         bytes: (at, length) => new Uint8Array(memory, at, length),
         isStandard: (fd) => fd >= 0 && fd <= 2,
         name,
+        inputLeft,
     });
     return { calls, view: new DataView(memory), bytes: new Uint8Array(memory) };
 }
@@ -113,9 +114,10 @@ describe('poll_oneoff', () => {
 
     // Writes the subscriptions, each { userdata, tag, fd } or { userdata,
     // tag: clock, timeout, absolute }, and polls them; gives the events,
-    // each { userdata, error, tag, hangup }.
-    function poll(subscriptions) {
-        const { calls, view } = world();
+    // each { userdata, error, tag, hangup, bytes }, with `inputLeft`
+    // bytes of standard input still to read.
+    function poll(subscriptions, inputLeft = undefined) {
+        const { calls, view } = world('demo', inputLeft);
         subscriptions.forEach((each, n) => {
             const at = IN + 48 * n;
             view.setBigUint64(at, each.userdata, true);
@@ -136,6 +138,7 @@ describe('poll_oneoff', () => {
                 error: view.getUint16(at + 8, true),
                 tag: view.getUint8(at + 10),
                 hangup: view.getUint16(at + 24, true) === 1,
+                bytes: view.getBigUint64(at + 16, true),
             };
         });
     }
@@ -147,9 +150,15 @@ describe('poll_oneoff', () => {
             { userdata: 3n, tag: EVENTTYPE_FD_WRITE, fd: 1 },
             { userdata: 4n, tag: EVENTTYPE_FD_WRITE, fd: 9 },
         ]), [
-            { userdata: 1n, error: ERRNO.SUCCESS, tag: EVENTTYPE_FD_READ, hangup: true },
-            { userdata: 3n, error: ERRNO.SUCCESS, tag: EVENTTYPE_FD_WRITE, hangup: false },
-            { userdata: 4n, error: ERRNO.BADF, tag: EVENTTYPE_FD_WRITE, hangup: false },
+            { userdata: 1n, error: ERRNO.SUCCESS, tag: EVENTTYPE_FD_READ, hangup: true, bytes: 0n },
+            { userdata: 3n, error: ERRNO.SUCCESS, tag: EVENTTYPE_FD_WRITE, hangup: false, bytes: 0n },
+            { userdata: 4n, error: ERRNO.BADF, tag: EVENTTYPE_FD_WRITE, hangup: false, bytes: 0n },
+        ]);
+    });
+
+    it('finds standard input readable, with the bytes left, while some are left', () => {
+        assert.deepEqual(poll([{ userdata: 1n, tag: EVENTTYPE_FD_READ, fd: 0 }], () => 12), [
+            { userdata: 1n, error: ERRNO.SUCCESS, tag: EVENTTYPE_FD_READ, hangup: false, bytes: 12n },
         ]);
     });
 
@@ -159,7 +168,7 @@ describe('poll_oneoff', () => {
             { userdata: 5n, tag: EVENTTYPE_CLOCK, timeout: 2n, absolute: true },
             { userdata: 6n, tag: EVENTTYPE_CLOCK, timeout: 1n, absolute: true },
             { userdata: 7n, tag: EVENTTYPE_CLOCK, timeout: 3n, absolute: true },
-        ]), [{ userdata: 6n, error: ERRNO.SUCCESS, tag: EVENTTYPE_CLOCK, hangup: false }]);
+        ]), [{ userdata: 6n, error: ERRNO.SUCCESS, tag: EVENTTYPE_CLOCK, hangup: false, bytes: 0n }]);
     });
 
     it('returns from a relative clock once its time has gone by', () => {

@@ -78,6 +78,18 @@ describe('run', () => {
         });
     }
 
+    // Standard input, "héllo" (6 bytes), read into two buffers of 3 and 8
+    // bytes, then again: the second read is at its end.
+    it('reads the input given, across buffers and characters, and then its end', async () => {
+        const read = { call: 'fd_read', args: [0, 16, 2, COUNT] };
+        const steps = [read, { call: 'fd_write', args: [1, 32, 2, 12] }, read, { exitWith: COUNT }];
+        const data = { 8: u32(99), 16: u32(64, 3, 80, 8), 32: u32(64, 3, 80, 3) };
+        const result = await run(program(steps, data), { input: 'héllo' });
+        assert.deepEqual(result, { stdout: 'héllo', stderr: '', status: 0 });
+        const once = await run(program([read, { exitWith: COUNT }], data), { input: 'héllo' });
+        assert.equal(once.status, 6);
+    });
+
     it('ends the program at proc_exit', async () => {
         const result = await run(program([{ exitWith: 0 }, write(1, 1)], { 16: u32(64, 1), 64: text('x') }));
         assert.deepEqual(result, { stdout: '', stderr: '', status: 0 });
