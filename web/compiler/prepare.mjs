@@ -26,11 +26,13 @@ const { runClang } = await import(pathToFileURL(join(gen, 'bundle.js')).href);
 // wasi-libc's emulations of them let a program with <csignal> or
 // std::clock compile (raise stops the program, clock reads the wall clock).
 // clang compiled to WebAssembly has the browser's stack, which a template
-// or constexpr recursion 1,024 deep (native clang's limit) runs out of:
-// with lower limits such a recursion ends in clang's own message.
+// recursion about 230 deep runs out of in Chromium's workers (a constexpr
+// one about 300 deep), far short of native clang's limits of 1,024 and
+// 512: with limits well below that, such a recursion ends in clang's own
+// message.
 const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
     '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS',
-    '-ftemplate-depth=256', '-fconstexpr-depth=256'];
+    '-ftemplate-depth=128', '-fconstexpr-depth=128'];
 const libraries = ['-lwasi-emulated-signal', '-lwasi-emulated-process-clocks'];
 // The lesson's headers, read in once from the precompiled header, which
 // clang finds beside the header that -include names.
