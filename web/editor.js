@@ -354,7 +354,9 @@ export function addEditor(section, page, lesson) {
     // Where Edit puts the caret: { line } of the statement lit last, or
     // { offset } where it was when Run was pressed, whichever came later.
     let caret = null;
-    const remember = () => queueMicrotask(() => {
+    // The page lights a pair in its own handlers, on the document, which
+    // run after this section's: the lit statement is looked for after them.
+    const remember = () => setTimeout(() => {
         const lit = sourcePane.querySelector('.statement.lit');
         const line = Number(/^line (\d+):/.exec(lit?.getAttribute('aria-label') ?? '')?.[1]);
         if (line) {

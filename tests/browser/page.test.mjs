@@ -651,6 +651,44 @@ const checks = {
                 fail(`after Run the listing of ${program} marks ${what.statements.length} statements, not 6`);
             }
         }
+        // Edit keeps the page where it is and puts the caret at the
+        // statement lit last; Run keeps the caret's place for the next Edit.
+        doing = 'opening the editor again';
+        const reopen = (focusStatement) => tab.evaluate(async (css, nth) => {
+            const node = document.querySelector(css);
+            const statement = node.querySelectorAll('.source .statement')[nth];
+            statement?.focus();
+            await new Promise((resolve) => setTimeout(resolve, 50));
+            const before = window.scrollY;
+            node.querySelector('button[data-action="edit"]').click();
+            while (!node.querySelector('textarea')) {
+                await new Promise((resolve) => setTimeout(resolve, 20));
+            }
+            const area = node.querySelector('textarea');
+            return {
+                statement: Number(/^line (\d+)/.exec(statement?.getAttribute('aria-label'))?.[1]),
+                caret: area.selectionStart,
+                line: area.value.slice(0, area.selectionStart).split('\n').length,
+                moved: window.scrollY - before,
+                focused: document.activeElement === area,
+            };
+        }, section('arithdemo'), focusStatement);
+        const reopened = await reopen(2);
+        if (reopened.line !== reopened.statement || reopened.moved !== 0 || !reopened.focused) {
+            fail(`Edit, with a statement lit, opened the editor as ${JSON.stringify(reopened)}`);
+        }
+        const keptAt = await tab.evaluate((id) => {
+            const area = document.getElementById(id);
+            area.setSelectionRange(30, 30);
+            return area.selectionStart;
+        }, 'arithdemo-editor');
+        await pressButton(tab, 'arithdemo', 'run');
+        await waitState(tab, 'arithdemo', ['done', 'failed', 'stopped', 'unavailable']);
+        const kept = await reopen(-1);
+        if (kept.caret !== keptAt || kept.moved !== 0) {
+            fail(`Edit after a Run opened the editor as ${JSON.stringify(kept)}, not with the caret at ${keptAt}`);
+        }
+
         // Once the compiler is loaded, no status line says it is loading.
         const laterTold = await tab.evaluate(() => window.statusTexts.filter((text) => text.includes('Loading')));
         if (laterTold.length > 0) {
