@@ -159,7 +159,7 @@ export function tooLong(text, file) {
         return null;
     }
     const size = lines > SOURCE_LINES ? `${lines.toLocaleString('en')} lines`
-        : `${(bytes / 1024).toFixed(0)} KiB`;
+        : `more than ${SOURCE_BYTES / 1024} KiB`;
     return `${file} has ${size}, and the editor compiles at most `
         + `${SOURCE_LINES.toLocaleString('en')} lines and ${SOURCE_BYTES / 1024} KiB.`;
 }

@@ -21,7 +21,7 @@ describe('tooLong', () => {
         ['10,001 lines', '\n'.repeat(10000), 'a.cpp has 10,001 lines'],
         ['70,000 empty lines', '\n'.repeat(69999), 'a.cpp has 70,000 lines'],
         ['256 KiB on one line', 'x'.repeat(256 * 1024), null],
-        ['a byte past 256 KiB, in a two-byte character', `${'x'.repeat(256 * 1024 - 1)}é`, 'a.cpp has 256 KiB'],
+        ['a byte past 256 KiB, in a two-byte character', `${'x'.repeat(256 * 1024 - 1)}é`, 'a.cpp has more than 256 KiB'],
     ];
     for (const [what, text, starts] of cases) {
         it(`tells ${what} ${starts ? 'too long' : 'within the limit'}`, () => {
