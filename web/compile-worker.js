@@ -25,9 +25,11 @@ let manifest;
 const support = {}; // the files that every compile gets beside the source
 
 // An error from the engine running out of memory, which says so in
-// several ways.
-const outOfMemory = (error) => error instanceof RangeError
-    || /out of memory|could not allocate|allocation failed/i.test(String(error?.message));
+// several ways. Running out of stack is a RangeError too, and no lack of
+// memory.
+const outOfStack = (error) => /call stack|too much recursion|stack overflow/i.test(String(error?.message));
+const outOfMemory = (error) => !outOfStack(error) && (error instanceof RangeError
+    || /out of memory|could not allocate|allocation failed/i.test(String(error?.message)));
 
 // The page's own fetch, before load() puts compilerFetch in its place.
 const siteFetch = globalThis.fetch.bind(globalThis);

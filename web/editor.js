@@ -19,6 +19,11 @@ import { statementLines, Pieces, writers } from './observe.js';
 
 const TIME_LIMIT_MS = 5000;
 const OUTPUT_LIMIT = 64 * 1024;
+const COMPILE_LIMIT_MS = 30000;
+// The longest source that Run compiles: clang in the browser takes about
+// 12 s for 5,000 lines, and many more would only meet the compile's limit.
+const SOURCE_LINES = 10000;
+const SOURCE_BYTES = 256 * 1024;
 const LINK_PREFIX = '#edit=';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
@@ -28,6 +33,8 @@ const MB = (bytes) => (bytes / 1e6).toFixed(0);
 // or failed, with null or { reason, message }.
 let compiler = null;
 let compilerLoaded = null;
+let compilerReady = false; // whether `compiler` has loaded
+let compilerStarted = false; // whether any worker has, in this page
 const progressWatchers = new Set();
 let compileId = 0;
 const compileWaiters = new Map();
@@ -70,6 +77,8 @@ function loadCompiler() {
             if (data.progress) {
                 progressWatchers.forEach((watch) => watch(data.progress));
             } else if (data.ready) {
+                compilerReady = true;
+                compilerStarted = true;
                 resolve(null);
             } else if (data.compiled) {
                 compileWaiters.get(data.compiled.id)?.resolve(data.compiled);
@@ -113,13 +122,99 @@ function compilerMissing() {
     return missing;
 }
 
-function compile(name, source) {
+// Ends the compiler's worker, and with it any compile going on, which
+// fails with `failed`. The next Run starts a worker afresh, which has the
+// compiler's files from the browser's cache.
+function endCompiler(failed) {
+    compiler?.terminate();
+    compiler = null;
+    compilerLoaded = null;
+    compilerReady = false;
+    compileWaiters.forEach((waiter) => waiter.reject(failed));
+    compileWaiters.clear();
+}
+
+// Compiles `source` within the page's time for a compile; setStop is
+// given what ends the compile from outside, with Stop or Reset.
+function compile(name, source, setStop) {
     const id = ++compileId;
     return new Promise((resolve, reject) => {
-        compileWaiters.set(id, { resolve, reject });
+        const timer = setTimeout(() => endCompiler({ reason: 'time' }), COMPILE_LIMIT_MS);
+        const settled = (settle) => (value) => {
+            clearTimeout(timer);
+            settle(value);
+        };
+        compileWaiters.set(id, { resolve: settled(resolve), reject: settled(reject) });
+        setStop(() => endCompiler({ reason: 'stop' }));
         compiler.postMessage({ compile: { id, name, source } });
     });
 }
+
+// The number of lines of `text`, counted without splitting it.
+export function lineCount(text) {
+    let count = 1;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
+        count += 1;
+    }
+    return count;
+}
+
+// Where line `line` (from 1) of `text` begins; the end for a line past it.
+export function lineStart(text, line) {
+    let at = 0;
+    for (let n = 1; n < line; n++) {
+        const end = text.indexOf('\n', at);
+        if (end < 0) {
+            return text.length;
+        }
+        at = end + 1;
+    }
+    return at;
+}
+
+// Why `text` is too long for Run to compile, or null when it is not.
+export function tooLong(text, file) {
+    const lines = lineCount(text);
+    const bytes = new TextEncoder().encode(text).length;
+    if (lines <= SOURCE_LINES && bytes <= SOURCE_BYTES) {
+        return null;
+    }
+    const size = lines > SOURCE_LINES ? `${lines.toLocaleString('en')} lines`
+        : `more than ${SOURCE_BYTES / 1024} KiB`;
+    return `${file} has ${size}, and the editor compiles at most `
+        + `${SOURCE_LINES.toLocaleString('en')} lines and ${SOURCE_BYTES / 1024} KiB.`;
+}
+
+// The line numbers of a source of `count` lines as runs of text, each
+// { text } or, for a line in `marks` (line to kind), { text, line, kind }:
+// few nodes, however many lines.
+export function gutterRuns(count, marks) {
+    const runs = [];
+    let plain = [];
+    for (let n = 1; n <= count; n++) {
+        const kind = marks.get(n);
+        if (kind) {
+            if (plain.length > 0) {
+                runs.push({ text: plain.join('') });
+            }
+            runs.push({ text: `${n}`, line: n, kind });
+            plain = ['\n'];
+        } else {
+            plain.push(`${n}\n`);
+        }
+    }
+    if (plain.length > 0) {
+        runs.push({ text: plain.join('') });
+    }
+    return runs;
+}
+
+// How many quarters of `total` bytes have come, 0 to 4: the status line
+// tells each, not every piece of the download.
+export function quarters(done, total) {
+    return total > 0 ? Math.max(0, Math.min(4, Math.floor((4 * done) / total))) : 0;
+}
+const QUARTERS = ['', 'a quarter of', 'half of', 'three quarters of', 'all of'];
 
 // What the learner is told when the compiler cannot be had.
 function unavailable({ reason, message }) {
@@ -133,6 +228,11 @@ function unavailable({ reason, message }) {
     case 'memory':
         return 'The browser ran out of memory for the compiler. Close other tabs and try '
             + 'again; the lesson itself works as before.';
+    case 'time':
+        return `Not run: compiling took longer than ${COMPILE_LIMIT_MS / 1000} s, the page's limit `
+            + 'for a compile, and was stopped. A shorter source compiles sooner.';
+    case 'stop':
+        return 'Not run: compiling was stopped with the Stop button.';
     case 'crash':
         return `The compiler stopped with an error of its own (${message}). The lesson itself `
             + 'works as before; press Run to try again.';
@@ -342,6 +442,24 @@ export function addEditor(section, page, lesson) {
     // Counts the runs and resets: a run that a Reset overtook shows nothing.
     let generation = 0;
     let pairing = lesson.unpair; // takes away the pairing shown
+    // The source pane's heading as built, a link to the lesson's file,
+    // which a changed source's run replaces.
+    const heading = sourcePane.querySelector('h3');
+    const lessonHeading = [...heading.childNodes].map((node) => node.cloneNode(true));
+    // Where Edit puts the caret: { line } of the statement lit last, or
+    // { offset } where it was when Run was pressed, whichever came later.
+    let caret = null;
+    // The page lights a pair in its own handlers, on the document, which
+    // run after this section's: the lit statement is looked for after them.
+    const remember = () => setTimeout(() => {
+        const lit = sourcePane.querySelector('.statement.lit');
+        const line = Number(/^line (\d+):/.exec(lit?.getAttribute('aria-label') ?? '')?.[1]);
+        if (line) {
+            caret = { line };
+        }
+    });
+    section.addEventListener('focusin', remember);
+    section.addEventListener('pointerover', remember);
 
     // The buttons and the status line are in the page as built (page.mjs),
     // so that nothing moves when they start working.
@@ -361,8 +479,14 @@ export function addEditor(section, page, lesson) {
             return null;
         });
         if (text !== null) {
-            openEditor(text);
-            ensureCompiler();
+            let at = 0;
+            if (caret?.line) {
+                at = lineStart(text, caret.line);
+            } else if (caret?.offset !== undefined && text === source) {
+                at = Math.min(caret.offset, text.length);
+            }
+            openEditor(text, at);
+            ensureCompiler(true);
         }
     });
     const runButton = button('run', () => runEdited());
@@ -372,13 +496,16 @@ export function addEditor(section, page, lesson) {
     stopButton.disabled = true;
     const status = section.querySelector('.editor-status');
 
-    let editor = null; // { area, gutter, list, locked, inputArea } while the editor is open
+    let editor = null; // { area, gutter, list, locked, inputArea, printed, count, marks } while open
+    let linkLine = null; // a link made with Link, under the status line
 
     // Says where the editor is: `state` (for anyone testing the page) and
     // the text of `nodes`.
     const say = (state, ...nodes) => {
         status.dataset.state = state;
         status.replaceChildren(...nodes);
+        linkLine?.remove();
+        linkLine = null;
     };
     const buttons = () => {
         const editing = editor !== null;
@@ -390,18 +517,66 @@ export function addEditor(section, page, lesson) {
     };
 
     // The line numbers beside the text, the lines that the compiler has
-    // something to say about marked.
+    // something to say about marked: made again only when the number of
+    // lines or the marks change.
     const number = (marks = new Map()) => {
-        const count = editor.area.value.split('\n').length;
+        const count = lineCount(editor.area.value);
+        if (count === editor.count && (marks === editor.marks
+            || (marks.size === 0 && editor.marks.size === 0))) {
+            return;
+        }
+        editor.count = count;
+        editor.marks = marks;
         editor.area.rows = Math.max(count, 4);
-        editor.gutter.replaceChildren(...Array.from({ length: count }, (unused, n) => {
-            const kind = marks.get(n + 1);
-            const mark = element('span', kind ? `mark ${kind.replace(' ', '-')}` : '', `${n + 1}`);
-            return [mark, '\n'];
-        }).flat());
+        editor.gutter.replaceChildren();
+        for (const { text, line, kind } of gutterRuns(count, marks)) {
+            if (kind) {
+                const mark = element('span', `mark ${kind.replace(' ', '-')}`, text);
+                mark.dataset.line = line;
+                editor.gutter.append(mark);
+            } else {
+                editor.gutter.append(text);
+            }
+        }
     };
 
-    function openEditor(text) {
+    // Puts the caret at `at` in the text without moving the page, which
+    // focusing a textarea and selecting in it may otherwise do.
+    const placeCaret = (at) => {
+        const { scrollX, scrollY } = window;
+        editor.area.focus({ preventScroll: true });
+        editor.area.setSelectionRange(at, at);
+        window.scrollTo(scrollX, scrollY);
+    };
+
+    // The compiler's messages in full, a box of their own that the keyboard
+    // can reach and scroll when they are wider than it.
+    const messagesBox = (text) => {
+        const box = element('pre', 'listing compiler-messages', text);
+        box.tabIndex = 0;
+        box.setAttribute('role', 'region');
+        box.setAttribute('aria-label', `The compiler's messages about ${file}`);
+        return box;
+    };
+
+    // The editor's text as it prints (editor.css): a textarea prints
+    // neither whole nor wrapped beside its numbers, so paper has a copy,
+    // one line to an element, brought up to date a moment after typing
+    // stops and before the page prints.
+    let copyTimer = null;
+    const copyForPrint = () => {
+        clearTimeout(copyTimer);
+        if (!editor) {
+            return;
+        }
+        const lines = editor.area.value.split('\n');
+        const width = String(lines.length).length;
+        editor.printed.replaceChildren(...lines.slice(0, SOURCE_LINES).map((line, n) => element('span', '',
+            `${String(n + 1).padStart(width)}  ${line}`)));
+    };
+    window.addEventListener('beforeprint', copyForPrint);
+
+    function openEditor(text, at = 0) {
         if (editor) {
             return;
         }
@@ -440,14 +615,22 @@ export function addEditor(section, page, lesson) {
         inputArea.setAttribute('autocomplete', 'off');
         const inputBox = element('div', 'editor-box');
         inputBox.append(inputArea);
-        editor = { area, gutter, list, locked, inputArea };
+        const limits = element('p', 'editor-limits', `Run compiles at most ${SOURCE_LINES.toLocaleString('en')} `
+            + `lines or ${SOURCE_BYTES / 1024} KiB, for at most ${COMPILE_LIMIT_MS / 1000} s, and the program `
+            + `then runs for at most ${TIME_LIMIT_MS / 1000} s and writes at most ${OUTPUT_LIMIT / 1024} KiB.`);
+        const printed = element('pre', 'listing editor-print');
+        printed.setAttribute('aria-hidden', 'true');
+        editor = { area, gutter, list, locked, inputArea, printed, count: 0, marks: new Map() };
         area.addEventListener('input', () => {
             number();
+            clearTimeout(copyTimer);
+            copyTimer = setTimeout(copyForPrint, 500);
         });
-        page.fill(sourcePane, label, locked, box, list, inputLabel, inputBox);
+        page.fill(sourcePane, label, locked, box, printed, list, inputLabel, inputBox, limits);
         number();
+        copyForPrint();
         buttons();
-        area.focus();
+        placeCaret(at);
     }
 
     // Shows `text` (the edited or the lesson's source) as the page's
@@ -455,6 +638,11 @@ export function addEditor(section, page, lesson) {
     function showRun(text, result, note) {
         editor = null;
         pairing?.();
+        if (changed) {
+            heading.textContent = `Source: your changed ${file}`;
+        } else {
+            heading.replaceChildren(...lessonHeading.map((node) => node.cloneNode(true)));
+        }
         const statements = page.showSource(sourcePane, text, result.wrote);
         const lines = page.showOutput(outputPane, result);
         pairing = page.pair(section, name, statements, lines, result);
@@ -482,6 +670,7 @@ export function addEditor(section, page, lesson) {
         runButton.disabled = true;
         source = editor.area.value;
         input = editor.inputArea.value;
+        caret = { offset: editor.area.selectionStart };
         lock(true);
         try {
             changed = source !== await lessonText().catch(() => null);
@@ -495,43 +684,80 @@ export function addEditor(section, page, lesson) {
     }
 
     // Loads the compiler, if it is not loaded, showing how much of it has
-    // come; resolves to whether it is there.
-    async function ensureCompiler() {
-        const progress = element('progress');
-        const label = element('span', '', 'Loading the compiler…');
-        progress.id = `${name}-progress`;
-        label.id = `${name}-progress-label`;
-        progress.setAttribute('aria-labelledby', label.id);
-        const watch = ({ done, total }) => {
-            progress.max = total;
-            progress.value = done;
-            label.textContent = `Loading the compiler: ${MB(done)} of ${MB(total)} MB`;
-        };
-        progressWatchers.add(watch);
-        say('loading', label, ' ', progress);
-        const failed = await loadCompiler();
-        progressWatchers.delete(watch);
-        if (failed) {
-            say('unavailable', problem(unavailable(failed)));
-            return false;
+    // come; resolves to whether it is there. The status line, which a
+    // screen reader reads out, tells the start, each quarter and the end
+    // (that only when `announce`), while the progress bar moves with each
+    // piece.
+    async function ensureCompiler(announce) {
+        if (!compilerReady) {
+            const progress = element('progress');
+            const label = element('span', '', compilerStarted ? 'Starting the compiler again…'
+                : 'Loading the compiler…');
+            progress.id = `${name}-progress`;
+            label.id = `${name}-progress-label`;
+            progress.setAttribute('aria-labelledby', label.id);
+            let told = 0;
+            const watch = ({ done, total }) => {
+                progress.max = total;
+                progress.value = done;
+                const now = quarters(done, total);
+                if (now !== told && !compilerStarted) {
+                    told = now;
+                    label.textContent = `Loading the compiler: ${QUARTERS[now]} its ${MB(total)} MB`;
+                }
+            };
+            progressWatchers.add(watch);
+            say('loading', label, ' ', progress);
+            const failed = await loadCompiler();
+            progressWatchers.delete(watch);
+            if (failed) {
+                say('unavailable', problem(unavailable(failed)));
+                return false;
+            }
         }
-        say('ready', 'The compiler is loaded: Run compiles and runs the source, with the text in '
-            + 'the box under it as its standard input.');
+        if (announce) {
+            say('ready', 'The compiler is loaded: Run compiles and runs the source, with the text in '
+                + 'the box under it as its standard input.');
+        }
         return true;
     }
 
     async function compileAndRun() {
         const mine = ++generation;
-        if (!(await ensureCompiler()) || mine !== generation) {
+        // Nothing of an earlier run stays to be taken for this one's.
+        showDiagnostics([]);
+        page.fill(outputPane, element('p', 'placeholder', `Not run yet: ${file} is to compile first.`));
+        const long = tooLong(source, file);
+        if (long) {
+            say('failed', `Not compiled: ${long}`);
+            page.fill(outputPane, problem(`Not run: ${long}`));
+            return;
+        }
+        if (!(await ensureCompiler(false))) {
+            page.fill(outputPane, problem(status.textContent));
+            return;
+        }
+        if (mine !== generation) {
             return;
         }
         say('compiling', `Compiling ${file}…`);
+        stopButton.disabled = false;
         let compiled;
         try {
-            compiled = await compile(name, source);
+            compiled = await compile(name, source, (stopper) => {
+                stop = stopper;
+            });
         } catch (error) {
-            say('unavailable', problem(unavailable(error)));
+            if (mine === generation) {
+                const told = unavailable(error);
+                say(error.reason === 'time' || error.reason === 'stop' ? 'stopped' : 'unavailable',
+                    problem(told));
+                page.fill(outputPane, problem(told));
+            }
             return;
+        } finally {
+            stop = null;
+            stopButton.disabled = true;
         }
         if (mine !== generation) {
             return;
@@ -541,8 +767,9 @@ export function addEditor(section, page, lesson) {
         if (!compiled.ok) {
             say('failed', `Compiling ${file} failed: the compiler's messages are under the `
                 + 'editor, and in full in place of the output.');
-            const messages = element('pre', 'listing compiler-messages', compiled.diagnostics);
+            const messages = messagesBox(compiled.diagnostics);
             page.fill(outputPane, problem(`Not run: ${file} did not compile.`), messages);
+            (editor.list.querySelector('.diagnostic') ?? messages).focus();
             return;
         }
         say('running', `Running ${name}… ${inputTold(input, true)}`);
@@ -588,8 +815,7 @@ export function addEditor(section, page, lesson) {
         };
         const notes = element('div', 'editor-notes');
         if (compiled.diagnostics) {
-            notes.append(element('h4', '', 'The compiler\'s warnings'),
-                element('pre', 'listing compiler-messages', compiled.diagnostics));
+            notes.append(element('h4', '', 'The compiler\'s warnings'), messagesBox(compiled.diagnostics));
         }
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does.
@@ -612,7 +838,27 @@ export function addEditor(section, page, lesson) {
         editButton.focus();
     }
 
+    // Takes the editor to line `line`: the page scrolls to it, since the
+    // text is as tall as its lines and scrolls nothing of its own, and its
+    // number is marked as the one chosen.
+    function showLine(line) {
+        const { gutter } = editor;
+        gutter.querySelectorAll('.chosen').forEach((node) => node.classList.remove('chosen'));
+        const mark = gutter.querySelector(`[data-line="${line}"]`);
+        if (!mark) {
+            return;
+        }
+        mark.classList.add('chosen');
+        const { top, bottom } = mark.getBoundingClientRect();
+        if (top < 0 || bottom > window.innerHeight) {
+            window.scrollBy(0, top - window.innerHeight / 3);
+        }
+    }
+
     function showDiagnostics(found) {
+        if (!editor) {
+            return;
+        }
         const { area, list } = editor;
         const marks = new Map();
         for (const { line, kind } of found) {
@@ -626,11 +872,8 @@ export function addEditor(section, page, lesson) {
             const go = element('button', 'diagnostic', text);
             go.type = 'button';
             go.addEventListener('click', () => {
-                const lines = area.value.split('\n');
-                const before = lines.slice(0, line - 1).reduce((sum, each) => sum + each.length + 1, 0);
-                const at = Math.min(before + Math.max(column, 1) - 1, area.value.length);
-                area.focus();
-                area.setSelectionRange(at, at);
+                placeCaret(Math.min(lineStart(area.value, line) + column - 1, area.value.length));
+                showLine(line);
             });
             item.append(go);
             return item;
@@ -648,6 +891,9 @@ export function addEditor(section, page, lesson) {
     async function reset() {
         generation += 1;
         stop?.();
+        // A compile or run that Reset ended leaves Run to press again.
+        runButton.disabled = false;
+        stopButton.disabled = true;
         const text = await lessonText().catch((error) => {
             say('unavailable', problem(error.message));
             return null;
@@ -681,13 +927,19 @@ export function addEditor(section, page, lesson) {
         } catch {
             // Not allowed here: the link is shown to copy by hand.
         }
-        const told = [copied ? 'The link to this version is copied: ' : 'The link to this version: ', link];
+        // The link itself is under the status line, which a screen reader
+        // reads out: its text is the whole address.
+        const told = [copied ? 'The link to this version is copied, and shown under this line.'
+            : 'The link to this version is under this line: copy it from there.'];
         if (onlyHere(url)) {
-            told.push('. Pupils cannot open it: this page is opened from this computer '
+            told.push(' Pupils cannot open it: this page is opened from this computer '
                 + `(${url.protocol === 'file:' ? 'a file' : url.host}), not from the web. Make the `
                 + 'link in the published copy of the page, at its web address, to send it.');
         }
         say('link', ...told);
+        linkLine = element('p', 'editor-link');
+        linkLine.append(link);
+        status.after(linkLine);
     }
 
     buttons();
@@ -706,6 +958,7 @@ export function addEditor(section, page, lesson) {
                 editor.area.value = text;
                 editor.inputArea.value = linkedInput;
                 showDiagnostics([]);
+                copyForPrint();
             } else {
                 openEditor(text);
             }

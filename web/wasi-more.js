@@ -7,7 +7,7 @@
 // a folder gets the error that a system without any gives.
 
 export const ERRNO = {
-    SUCCESS: 0, BADF: 8, INVAL: 28, NOTDIR: 54, NOTSOCK: 57, NOTSUP: 58, SPIPE: 70,
+    SUCCESS: 0, BADF: 8, FAULT: 21, INVAL: 28, NOTDIR: 54, NOTSOCK: 57, NOTSUP: 58, SPIPE: 70,
 };
 
 // Raised by proc_raise, which stops the program as a signal would.
@@ -65,7 +65,14 @@ export function moreCalls(world) {
             view().setBigUint64(timePtr, now(id), true);
             return ERRNO.SUCCESS;
         },
-        random_get(bufferPtr, length) {
+        random_get(pointer, size) {
+            // Both arrive as signed numbers but are unsigned; a buffer that
+            // does not fit in the program's memory gets nothing.
+            const bufferPtr = pointer >>> 0;
+            const length = size >>> 0;
+            if (bufferPtr + length > view().byteLength) {
+                return ERRNO.FAULT;
+            }
             // getRandomValues fills at most 65536 bytes at a time.
             for (let at = 0; at < length; at += 65536) {
                 crypto.getRandomValues(bytes(bufferPtr + at, Math.min(65536, length - at)));

@@ -12,6 +12,7 @@ import { moreCalls } from './wasi-more.js';
 
 const ESUCCESS = 0;
 const EBADF = 8;
+const EFAULT = 21;
 const ESPIPE = 70;
 
 const FILETYPE_CHARACTER_DEVICE = 2;
@@ -77,10 +78,24 @@ export async function run(module, options = {}) {
             if (!decoders[fd]) {
                 return EBADF;
             }
+            // The addresses are unsigned; a write whose iovecs or bytes lie
+            // past the program's memory writes nothing, as a system's would.
+            const pieces = [];
+            const end = memory.buffer.byteLength;
+            const within = (at, length) => at + length <= end;
+            if (!within(iovs >>> 0, 8 * (count >>> 0)) || !within(writtenPtr >>> 0, 4)) {
+                return EFAULT;
+            }
+            for (let i = 0; i < count >>> 0; i++) {
+                const base = view().getUint32((iovs >>> 0) + 8 * i, true);
+                const length = view().getUint32((iovs >>> 0) + 8 * i + 4, true);
+                if (!within(base, length)) {
+                    return EFAULT;
+                }
+                pieces.push([base, length]);
+            }
             let total = 0;
-            for (let i = 0; i < count; i++) {
-                const base = view().getUint32(iovs + 8 * i, true);
-                const length = view().getUint32(iovs + 8 * i + 4, true);
+            for (const [base, length] of pieces) {
                 const bytes = new Uint8Array(memory.buffer, base, length);
                 const text = decoders[fd].decode(bytes, { stream: true });
                 written[fd] += text;
@@ -89,7 +104,7 @@ export async function run(module, options = {}) {
                     options.onWrite?.(fd, text, length);
                 }
             }
-            view().setUint32(writtenPtr, total, true);
+            view().setUint32(writtenPtr >>> 0, total, true);
             return ESUCCESS;
         },
         fd_read(fd, iovs, count, readPtr) {

@@ -1,6 +1,7 @@
 // The lesson page's layout, checked in whatever browser drives it: no
 // layout shift while it loads, touch targets of 24 × 24 CSS pixels, the lit
-// pair visible in forced colours and in contrast, a phone that shows each
+// pair visible in forced colours and in contrast, the editor's borders in
+// contrast, a phone that shows each
 // line under its statement and wraps the sources, and a print that fits.
 //
 // Each check is { name, width, height, colorScheme, forcedColors, run }.
@@ -202,6 +203,63 @@ async function litContrast(driver) {
     return { faults };
 }
 
+// The editor's border stands out 3:1 from the page (WCAG 1.4.11), and
+// so does the border of a text with errors in it from the editor's own
+// background; such a text, focused, has an outline that it has not
+// unfocused. The editor is made here as editor.js makes it, without its
+// compiler, which this check does not load.
+async function editorBorders(driver) {
+    const found = await driver.evaluate(() => {
+        const channels = (colour) => colour.match(/[\d.]+/g).map(Number);
+        const luminance = (colour) => {
+            const [r, g, b] = channels(colour).map((value) => {
+                const c = value / 255;
+                return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+            });
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const contrast = (a, b) => {
+            const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+            return (light + 0.05) / (dark + 0.05);
+        };
+        const box = document.createElement('div');
+        box.className = 'editor-box';
+        const area = document.createElement('textarea');
+        area.className = 'editor-text';
+        area.setAttribute('aria-invalid', 'true');
+        box.append(area);
+        document.querySelector('.pane.source').append(box);
+        const page = getComputedStyle(document.body).backgroundColor;
+        const outline = () => {
+            const style = getComputedStyle(area);
+            return style.outlineStyle === 'none' || parseFloat(style.outlineWidth) === 0
+                ? null : contrast(style.outlineColor, page);
+        };
+        const unfocused = outline();
+        area.focus();
+        const focused = outline();
+        const result = {
+            box: contrast(getComputedStyle(box).borderTopColor, page),
+            invalid: contrast(getComputedStyle(area).borderTopColor, getComputedStyle(box).backgroundColor),
+            unfocused,
+            focused,
+        };
+        box.remove();
+        return result;
+    });
+    const faults = [];
+    if (found.box < 3) {
+        faults.push(`the editor's border has a contrast of ${found.box.toFixed(2)}:1 against the page`);
+    }
+    if (found.invalid < 3) {
+        faults.push(`a text with errors has a border of ${found.invalid.toFixed(2)}:1 against the editor`);
+    }
+    if (found.unfocused !== null || found.focused === null || found.focused < 3) {
+        faults.push(`a text with errors has an outline of ${found.unfocused} unfocused, ${found.focused} focused`);
+    }
+    return { faults, figure: `border ${found.box.toFixed(2)}:1, with errors ${found.invalid.toFixed(2)}:1` };
+}
+
 // axe-core's rules, with a pair lit: no lit link told apart by colour alone
 // (link-in-text-block), and no serious or critical violation at all.
 async function accessibility(driver) {
@@ -331,6 +389,8 @@ export const checks = [
     { name: 'lit pair in forced colours', ...WIDE, forcedColors: true, run: forcedColoursLit },
     { name: 'lit pair contrast, light', ...WIDE, colorScheme: 'light', run: litContrast },
     { name: 'lit pair contrast, dark', ...WIDE, colorScheme: 'dark', run: litContrast },
+    { name: 'editor borders, light', ...WIDE, colorScheme: 'light', run: editorBorders },
+    { name: 'editor borders, dark', ...WIDE, colorScheme: 'dark', run: editorBorders },
     { name: 'axe, light', ...WIDE, colorScheme: 'light', run: accessibility },
     { name: 'axe, dark', ...WIDE, colorScheme: 'dark', run: accessibility },
     { name: 'axe, phone, dark', ...PHONE, colorScheme: 'dark', run: accessibility },

@@ -321,6 +321,7 @@ function cutAtData(bytes) {
 // Each case edits a program's source, presses Run and waits until the run
 // has ended, however it ended.
 const section = (program) => `[data-program="${program}"]`;
+const LINK_MARK = '#edit=';
 const editorStatus = (tab, program) => tab.evaluate((css) => {
     const node = document.querySelector(css);
     return { state: node.dataset.state, text: node.textContent };
@@ -355,7 +356,7 @@ async function putSource(tab, program, source, input = '') {
 async function runEdited(tab, program, source, input = '') {
     await putSource(tab, program, source, input);
     await pressButton(tab, program, 'run');
-    await waitState(tab, program, ['done', 'failed', 'unavailable']);
+    await waitState(tab, program, ['done', 'failed', 'stopped', 'unavailable']);
     return (await editorStatus(tab, program)).state;
 }
 
@@ -373,6 +374,19 @@ function edit(source, from, to) {
 }
 
 const sourceOf = (program) => readFileSync(join(site, `${program}.cpp`), 'utf8');
+
+// A source that takes clang some seconds to compile, each constant's loop
+// within clang's limit of steps for one constant expression.
+const slowSource = `constexpr unsigned spin(unsigned n) {
+    unsigned sum = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        sum += i * i % 7;
+    }
+    return sum;
+}
+${Array.from({ length: 16 }, (unused, n) => `constexpr unsigned a${n} = spin(100000 + ${n});`).join('\n')}
+int main() { return static_cast<int>(a0 + a15) & 1; }
+`;
 const beforeReturn = (source, code) => edit(source, '    return 0;\n}', `${code}\n    return 0;\n}`);
 
 // The ways of writing that a learner's program may use, each paired with
@@ -926,6 +940,15 @@ const checks = {
             fail(`before Edit the page fetched ${early.join(', ')}`);
         }
         doing = 'loading the compiler';
+        // Every change of the status lines' text, which a screen reader
+        // reads out: a handful while the compiler loads, not one a piece.
+        await tab.evaluate(() => {
+            window.statusTexts = [];
+            for (const node of document.querySelectorAll('.editor-status')) {
+                new MutationObserver(() => window.statusTexts.push(node.textContent))
+                    .observe(node, { childList: true, characterData: true, subtree: true });
+            }
+        });
         await pressButton(tab, 'maskdemo', 'edit');
         await waitState(tab, 'maskdemo', ['ready', 'unavailable']);
         const loaded = await editorStatus(tab, 'maskdemo');
@@ -933,6 +956,11 @@ const checks = {
             fail(`the compiler did not load: ${loaded.text}`);
             await server.close();
             return;
+        }
+        const loadingTold = await tab.evaluate(() => window.statusTexts.splice(0));
+        if (loadingTold.length > 8 || !loadingTold[0]?.startsWith('Loading the compiler')) {
+            fail(`while the compiler loaded the status line said ${loadingTold.length} things, `
+                + `first ${JSON.stringify(loadingTold[0])}`);
         }
         const label = await tab.evaluate(() => document.getElementById('maskdemo-editor').labels[0]?.textContent);
         if (label !== 'maskdemo.cpp') {
@@ -981,6 +1009,58 @@ const checks = {
                 fail(`after Run the listing of ${program} marks ${what.statements.length} statements, not ${marked.size}`);
             }
         }
+        // Edit keeps the page where it is and puts the caret at the
+        // statement lit last; Run keeps the caret's place for the next Edit.
+        doing = 'opening the editor again';
+        const reopen = (focusStatement) => tab.evaluate(async (css, nth) => {
+            const node = document.querySelector(css);
+            const statement = node.querySelectorAll('.source .statement')[nth];
+            statement?.focus();
+            await new Promise((resolve) => setTimeout(resolve, 50));
+            const before = window.scrollY;
+            node.querySelector('button[data-action="edit"]').click();
+            while (!node.querySelector('textarea')) {
+                await new Promise((resolve) => setTimeout(resolve, 20));
+            }
+            const area = node.querySelector('textarea');
+            return {
+                statement: Number(/^line (\d+)/.exec(statement?.getAttribute('aria-label'))?.[1]),
+                caret: area.selectionStart,
+                line: area.value.slice(0, area.selectionStart).split('\n').length,
+                moved: window.scrollY - before,
+                focused: document.activeElement === area,
+            };
+        }, section('arithdemo'), focusStatement);
+        const reopened = await reopen(2);
+        if (reopened.line !== reopened.statement || reopened.moved !== 0 || !reopened.focused) {
+            fail(`Edit, with a statement lit, opened the editor as ${JSON.stringify(reopened)}`);
+        }
+        const keptAt = await tab.evaluate((id) => {
+            const area = document.getElementById(id);
+            area.setSelectionRange(30, 30);
+            return area.selectionStart;
+        }, 'arithdemo-editor');
+        await pressButton(tab, 'arithdemo', 'run');
+        await waitState(tab, 'arithdemo', ['done', 'failed', 'stopped', 'unavailable']);
+        const kept = await reopen(-1);
+        if (kept.caret !== keptAt || kept.moved !== 0) {
+            fail(`Edit after a Run opened the editor as ${JSON.stringify(kept)}, not with the caret at ${keptAt}`);
+        }
+
+        // Once the compiler is loaded, no status line says it is loading.
+        const laterTold = await tab.evaluate(() => window.statusTexts.filter((text) => text.includes('Loading')));
+        if (laterTold.length > 0) {
+            fail(`after the compiler loaded a status line said ${JSON.stringify(laterTold[0])}`);
+        }
+        // After a run of a changed source, its heading no longer links to
+        // the lesson's file.
+        const heading = await tab.evaluate((css) => {
+            const node = document.querySelector(`${css} .source h3`);
+            return { text: node.textContent, links: node.querySelectorAll('a').length };
+        }, section('maskdemo'));
+        if (heading.text !== 'Source: your changed maskdemo.cpp' || heading.links !== 0) {
+            fail(`after an edit ran, the source's heading is ${JSON.stringify(heading)}`);
+        }
 
         // A compile error: its line and column in the page's text, its line
         // marked beside the text, no output, and the caret taken there.
@@ -997,20 +1077,40 @@ const checks = {
                 marked: [...node.querySelectorAll('.editor-gutter .mark')].map((mark) => mark.textContent),
                 invalid: node.querySelector('textarea').getAttribute('aria-invalid'),
                 lines: node.querySelectorAll('.output .line').length,
+                // The messages in full are a named box that Tab reaches, to
+                // scroll it with the keyboard when it is wider than its room.
+                box: [...node.querySelectorAll('.compiler-messages')].map((box) => [box.tabIndex,
+                    box.getAttribute('role'), box.getAttribute('aria-label')]),
             };
         }, section('maskdemo'));
         if (!error.diagnostics.some((text) => text.startsWith(`maskdemo.cpp:${line}:`) && text.includes('error'))
-            || !error.marked.includes(String(line)) || error.invalid !== 'true' || error.lines !== 0) {
+            || !error.marked.includes(String(line)) || error.invalid !== 'true' || error.lines !== 0
+            || JSON.stringify(error.box) !== JSON.stringify([[0, 'region', 'The compiler\'s messages about maskdemo.cpp']])) {
             fail(`a compile error on line ${line} is shown as ${JSON.stringify(error)}`);
         }
+        // The focus is on the first message; choosing it, with its line out
+        // of sight above, brings the line into view and marks it.
+        const focused = await tab.evaluate((css) => document.activeElement
+            === document.querySelector(`${css} .diagnostic`), section('maskdemo'));
+        if (!focused) {
+            fail('after a failed compile the focus is not on the first message');
+        }
+        await tab.evaluate((css) => {
+            document.querySelector(`${css} .diagnostic`).scrollIntoView({ block: 'start' });
+            window.scrollBy(0, -4);
+        }, section('maskdemo'));
         await tab.click(`${section('maskdemo')} .diagnostic`);
-        const caret = await tab.evaluate(() => {
+        const caret = await tab.evaluate((css) => {
             const area = document.activeElement;
-            return area.tagName === 'TEXTAREA'
-                ? area.value.slice(0, area.selectionStart).split('\n').length : null;
-        });
-        if (caret !== line) {
-            fail(`choosing the diagnostic put the caret on line ${caret}, not ${line}`);
+            const chosen = document.querySelector(`${css} .editor-gutter .chosen`)?.getBoundingClientRect();
+            return {
+                line: area.tagName === 'TEXTAREA' ? area.value.slice(0, area.selectionStart).split('\n').length : null,
+                chosen: chosen && chosen.top >= 0 && chosen.bottom <= window.innerHeight,
+            };
+        }, section('maskdemo'));
+        if (caret.line !== line || !caret.chosen) {
+            fail(`choosing the diagnostic put the caret on line ${caret.line}, not ${line}, `
+                + `its line marked and in view: ${caret.chosen}`);
         }
 
         // A source without main compiles but does not link, as natively.
@@ -1021,6 +1121,54 @@ const checks = {
             `${section('maskdemo')} .compiler-messages`);
         if (unlinked !== 'failed' || !linkMessages?.includes('undefined reference to \'main\'')) {
             fail(`a source without main ended ${unlinked} with ${JSON.stringify(linkMessages)}`);
+        }
+
+        // A recursion of templates with no end meets clang's own limit.
+        doing = 'compiling an endless recursion of templates';
+        const recursion = 'template <int N> struct Count { static const int value = Count<N + 1>::value; };\n'
+            + 'int main() { return Count<0>::value; }\n';
+        const recursed = await runEdited(tab, 'maskdemo', recursion);
+        const recursionMessages = await tab.evaluate((css) => document.querySelector(css)?.textContent,
+            `${section('maskdemo')} .compiler-messages`);
+        if (recursed !== 'failed'
+            || !recursionMessages?.includes('recursive template instantiation exceeded maximum depth')) {
+            fail(`an endless template recursion ended ${recursed} with ${JSON.stringify(recursionMessages)}`);
+        }
+
+        // A source past the page's limit is not compiled, and says why;
+        // nothing of the last run is left in the output.
+        doing = 'running 70,000 empty lines';
+        const long = await runEdited(tab, 'maskdemo', '\n'.repeat(70000));
+        const longTold = await editorStatus(tab, 'maskdemo');
+        const longShown = await shown(tab, 'maskdemo');
+        if (long !== 'failed' || !longTold.text.includes('at most 10,000 lines')
+            || longShown.lines.length !== 0 || longShown.output !== null) {
+            fail(`70,000 empty lines ended ${long}: ${JSON.stringify(longTold.text)}, `
+                + `${longShown.lines.length} lines of output shown`);
+        }
+
+        // Stop and Reset during a slow compile end it at once; Run is there
+        // to press again, and the stops below show that it works.
+        doing = 'stopping a compile';
+        await putSource(tab, 'maskdemo', slowSource);
+        await pressButton(tab, 'maskdemo', 'run');
+        await waitState(tab, 'maskdemo', ['compiling']);
+        await pressButton(tab, 'maskdemo', 'stop');
+        await waitState(tab, 'maskdemo', ['stopped', 'done', 'failed', 'unavailable']);
+        const stopped = await editorStatus(tab, 'maskdemo');
+        if (stopped.state !== 'stopped' || !stopped.text.includes('Stop button')) {
+            fail(`Stop during a compile gave ${JSON.stringify(stopped)}`);
+        }
+        doing = 'resetting during a compile';
+        await pressButton(tab, 'maskdemo', 'run');
+        await waitState(tab, 'maskdemo', ['compiling']);
+        await pressButton(tab, 'maskdemo', 'reset');
+        await waitState(tab, 'maskdemo', ['reset']);
+        await pressButton(tab, 'maskdemo', 'edit');
+        await waitLong(tab, (id) => Boolean(document.getElementById(id)), 'maskdemo-editor');
+        if (await tab.evaluate((css) => document.querySelector(css).disabled,
+            `${section('maskdemo')} button[data-action="run"]`)) {
+            fail('after Reset during a compile, Run is disabled');
         }
 
         // The lesson's own program after each stop shows that the page
@@ -1154,11 +1302,13 @@ const checks = {
         await pressButton(tab, 'arithdemo', 'link');
         await waitState(tab, 'arithdemo', ['link']);
         const link = await tab.evaluate((css) => document.querySelector(css).href,
-            `${section('arithdemo')} .editor-status a`);
+            `${section('arithdemo')} .editor-link a`);
         // This page is served on 127.0.0.1, which only this machine reaches:
         // the link is made, but the page says that pupils cannot open it.
+        // The status line, read out, does not read out the address.
         const linkTold = (await editorStatus(tab, 'arithdemo')).text;
-        if (!linkTold.includes('Pupils cannot open it') || !linkTold.includes('published copy')) {
+        if (!linkTold.includes('Pupils cannot open it') || !linkTold.includes('published copy')
+            || linkTold.includes(LINK_MARK)) {
             fail(`Link on 127.0.0.1 says ${JSON.stringify(linkTold)}`);
         }
         const linked = await engine.newTab();

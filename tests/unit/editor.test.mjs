@@ -1,20 +1,80 @@
-// web/editor.js: inputSummary, what the page says of a program's standard
-// input, its lines counted as a program reading them line by line would.
+// web/editor.js: the pieces of the editor that need no browser: counting
+// and finding lines, the limit of a source, the gutter's runs of numbers,
+// the quarters of the download that the status line tells, and what the
+// page says of a program's standard input, its lines counted as a program
+// reading them line by line would.
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { inputSummary } from '../../web/editor.js';
+import { gutterRuns, inputSummary, lineCount, lineStart, quarters, tooLong } from '../../web/editor.js';
 
-const cases = [
-    ['', null],
-    ['\n', '1 line, 1 byte'],
-    ['3 4', '1 line, 3 bytes'],
-    ['3 4\nhello\n', '2 lines, 10 bytes'],
-    ['3 4\nhello', '2 lines, 9 bytes'],
-    ['é\n\n', '2 lines, 4 bytes'],
-];
+describe('lines', () => {
+    it('are counted and found as the textarea has them', () => {
+        const text = 'one\n\nthree\n';
+        assert.equal(lineCount(text), 4);
+        assert.equal(lineCount(''), 1);
+        assert.deepEqual([1, 2, 3, 4, 5].map((line) => lineStart(text, line)), [0, 4, 5, 11, 11]);
+    });
+});
+
+describe('tooLong', () => {
+    const cases = [
+        ['10,000 lines', '\n'.repeat(9999), null],
+        ['10,001 lines', '\n'.repeat(10000), 'a.cpp has 10,001 lines'],
+        ['70,000 empty lines', '\n'.repeat(69999), 'a.cpp has 70,000 lines'],
+        ['256 KiB on one line', 'x'.repeat(256 * 1024), null],
+        ['a byte past 256 KiB, in a two-byte character', `${'x'.repeat(256 * 1024 - 1)}é`, 'a.cpp has more than 256 KiB'],
+    ];
+    for (const [what, text, starts] of cases) {
+        it(`tells ${what} ${starts ? 'too long' : 'within the limit'}`, () => {
+            const told = tooLong(text, 'a.cpp');
+            if (starts === null) {
+                assert.equal(told, null);
+            } else {
+                assert.ok(told.startsWith(starts), told);
+                assert.ok(told.endsWith('at most 10,000 lines and 256 KiB.'), told);
+            }
+        });
+    }
+});
+
+describe('gutterRuns', () => {
+    it('gives the numbers in runs of text, a marked line alone', () => {
+        const runs = gutterRuns(5, new Map([[1, 'error'], [4, 'warning'], [9, 'error']]));
+        assert.deepEqual(runs, [
+            { text: '1', line: 1, kind: 'error' },
+            { text: '\n2\n3\n' },
+            { text: '4', line: 4, kind: 'warning' },
+            { text: '\n5\n' },
+        ]);
+    });
+
+    it('makes one run of 70,000 lines, whose text numbers them all', () => {
+        const runs = gutterRuns(70000, new Map());
+        assert.equal(runs.length, 1);
+        const numbers = runs[0].text.split('\n');
+        assert.deepEqual([numbers.length, numbers[0], numbers[69999], numbers[70000]], [70001, '1', '70000', '']);
+    });
+});
+
+describe('quarters', () => {
+    it('counts whole quarters of the download, none of nothing', () => {
+        const total = 34e6;
+        assert.deepEqual([0, total / 4 - 1, total / 4, total / 2, total - 1, total, total + 5]
+            .map((done) => quarters(done, total)), [0, 0, 1, 2, 3, 4, 4]);
+        assert.equal(quarters(0, 0), 0);
+    });
+});
 
 describe('inputSummary', () => {
+    const cases = [
+        ['', null],
+        ['\n', '1 line, 1 byte'],
+        ['3 4', '1 line, 3 bytes'],
+        ['3 4\nhello\n', '2 lines, 10 bytes'],
+        ['3 4\nhello', '2 lines, 9 bytes'],
+        ['é\n\n', '2 lines, 4 bytes'],
+    ];
     for (const [input, summary] of cases) {
         it(`says ${JSON.stringify(summary)} of ${JSON.stringify(input)}`, () => {
             assert.equal(inputSummary(input), summary);

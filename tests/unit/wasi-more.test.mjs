@@ -62,6 +62,18 @@ describe('random_get', () => {
         assert.equal(bytes[100 + length], 0);
     });
 
+    it('refuses a buffer that does not fit in the memory, writing nothing', () => {
+        Object.defineProperty(globalThis, 'crypto', {
+            configurable: true,
+            value: { getRandomValues: () => assert.fail('getRandomValues was called') },
+        });
+        const { calls } = world();
+        // The memory is 2^18 bytes; 2^31 and more arrive as negative numbers.
+        for (const [at, length] of [[0, (1 << 18) + 1], [(1 << 18) - 4, 8], [0, -(2 ** 31)], [0, -1], [-16, 4]]) {
+            assert.equal(calls.random_get(at, length), ERRNO.FAULT, `${at}, ${length}`);
+        }
+    });
+
     it('works with the real getRandomValues', () => {
         // Node 18 has it in node:crypto only.
         if (!globalThis.crypto) {

@@ -9,6 +9,7 @@ import { text, u32, wasiProgram } from './wasm.mjs';
 
 const ESUCCESS = 0;
 const EBADF = 8;
+const EFAULT = 21;
 
 const program = (steps, data) => new WebAssembly.Module(wasiProgram(steps, data));
 
@@ -59,6 +60,16 @@ describe('run', () => {
             { 16: u32(64, 2, 64, 3) }, 5],
         ['fd_write to a descriptor that is not open', [write(3, 1), { exitWith: RESULT }],
             { 16: u32(64, 1) }, EBADF],
+        // The memory is one page, 65536 bytes: a write of bytes or iovecs
+        // past its end is refused whole, not taken for a trap.
+        ['fd_write of bytes past the memory', [write(1, 2), { exitWith: RESULT }],
+            { 16: u32(64, 1, 65530, 7) }, EFAULT],
+        ['fd_write of bytes at an address of 2^31 or more', [write(1, 1), { exitWith: RESULT }],
+            { 16: u32(0x80000000, 1) }, EFAULT],
+        ['fd_write of iovecs past the memory', [{ call: 'fd_write', args: [1, 65532, 1, COUNT], store: RESULT },
+            { exitWith: RESULT }], {}, EFAULT],
+        ['the bytes that a refused fd_write wrote', [{ call: 'fd_write', args: [1, 16, 2, COUNT] },
+            { exitWith: COUNT }], { 8: u32(99), 16: u32(64, 1, 65536, 1) }, 99],
         ['fd_read of standard input', [{ call: 'fd_read', args: [0, 16, 1, COUNT], store: RESULT },
             { exitWith: RESULT }], { 16: u32(64, 8) }, ESUCCESS],
         ['the bytes that fd_read read: none, its end', [{ call: 'fd_read', args: [0, 16, 1, COUNT] },

@@ -34,8 +34,14 @@ const { runClang } = await import(pathToFileURL(join(gen, 'bundle.js')).href);
 // and the programs are small. WASI has no signals and no process clock;
 // wasi-libc's emulations of them let a program with <csignal> or
 // std::clock compile (raise stops the program, clock reads the wall clock).
+// clang compiled to WebAssembly has the browser's stack, which a template
+// recursion about 230 deep runs out of in Chromium's workers (a constexpr
+// one about 300 deep), far short of native clang's limits of 1,024 and
+// 512: with limits well below that, such a recursion ends in clang's own
+// message.
 const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
-    '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS'];
+    '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS',
+    '-ftemplate-depth=128', '-fconstexpr-depth=128'];
 // Undefined behaviour that learners of the operators meet is checked for,
 // and stops the program at its line through the handlers of undefined.cpp
 // (clang's own run-time library for them is not in the package): signed
