@@ -1031,7 +1031,7 @@ const checks = {
                 focused: document.activeElement === area,
             };
         }, section('arithdemo'), focusStatement);
-        const reopened = await reopen(2);
+        const reopened = await reopen(0);
         if (reopened.line !== reopened.statement || reopened.moved !== 0 || !reopened.focused) {
             fail(`Edit, with a statement lit, opened the editor as ${JSON.stringify(reopened)}`);
         }
