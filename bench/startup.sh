@@ -19,6 +19,9 @@
 
 set -eu
 cd "$(dirname "$0")/.."
+# The programs, from their one list: set(programs ...) in the top
+# CMakeLists.txt.
+programs=$(sed -n 's/^set(programs \(.*\))$/\1/p' CMakeLists.txt)
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
@@ -68,7 +71,7 @@ printf '%-10s %13s %6s %9s %6s %7s %9s %6s\n' \
     program instructions ratio syscalls ratio writes "peak KiB" ratio
 {
     echo "true $true_figures $true_figures"
-    for program in arithdemo truthdemo maskdemo; do
+    for program in $programs; do
         echo "$program $(measure "build/release/$program") $true_figures"
     done
 } | awk '

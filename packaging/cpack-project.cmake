@@ -6,10 +6,10 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_DEMOS_SOURCE_DATE_EPOCH)
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_DEMOS_SOURCE_DATE_EPOCH})
 endif()
 
-# CPack's
-# source package (cmake --build . --target package_source) would take
-# every file of the source tree, whether git tracks it or not, so it is
-# stopped here; the source archive is made by the target source-archive.
+# CPack's source package (cmake --build . --target package_source) would
+# take every file of the source tree, whether git tracks it or not, so it
+# is stopped here; the source archive is made by the target
+# source-archive.
 # Only the source package's configuration sets CPACK_INSTALLED_DIRECTORIES.
 if(CPACK_INSTALLED_DIRECTORIES)
   message(FATAL_ERROR "This project's source archive is made by git archive: "

@@ -144,7 +144,7 @@ fi
 # apt-get line for it.
 needs="cmake:cmake make:make dpkg-parsechangelog:dpkg-dev file:file gzip:gzip tar:tar
 zip:zip unzip:unzip sha256sum:coreutils strace:strace groff:groff-base"
-native_needs="g++:g++ dpkg-buildflags:dpkg-dev dpkg-shlibdeps:dpkg-dev"
+native_needs="g++:g++ dpkg-buildflags:dpkg-dev dpkg-shlibdeps:dpkg-dev shellcheck:shellcheck"
 known="release"
 while read -r preset _; do
     case $preset in '' | '#'*) continue ;; esac
@@ -163,7 +163,7 @@ for target in $known; do
     targets="$targets $target"
     case $target in
     release | source | deb) needs="$needs $native_needs" ;;
-    *) needs="$needs $(sed -n "s/^$target[[:space:]][[:space:]]*//p" cmake/targets.txt)" ;;
+    *) needs="$needs $(sed -n "s/^${target}[[:space:]][[:space:]]*//p" cmake/targets.txt)" ;;
     esac
 done
 missing=""
@@ -202,6 +202,7 @@ if [ -n "${TMPDIR+set}" ] && { [ ! -d "$TMPDIR" ] || [ ! -w "$TMPDIR" ]; }; then
 fi
 for jobs in CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; do
     eval "value=\${$jobs-1}"
+    # shellcheck disable=SC2154 # value is set by the eval above
     case $value in
     '' | *[!0-9]* | 0) problem "$jobs must be a whole number of jobs, not '$value'." ;;
     esac
@@ -273,6 +274,7 @@ work=build/dist-build
 # The files go to build/dist/, or for some targets alone to a folder of
 # theirs, only once all of them are made.
 if [ -n "$chosen" ] && [ "$targets" != " $known" ]; then
+    # shellcheck disable=SC2086 # the targets, one a word, joined by +
     out=build/dist-$(echo $targets | tr ' ' +)
 else
     out=build/dist
@@ -299,6 +301,7 @@ run_tests() {
     for test in $skipped; do
         ctest --test-dir "$build" -V -R "^$test\$" 2>&1 | grep 'SKIP:' | sed "s/^/$test: /" || true
     done
+    # shellcheck disable=SC2086 # the test names, one a word, on one line
     echo "release.sh: a release runs every test, and these were skipped:" $skipped >&2
     exit 1
 }
@@ -360,11 +363,13 @@ for preset in $targets; do
     for archive; do
         [ ! -e "$archive" ] || cp "$archive" "$dist/"
     done
+    # shellcheck disable=SC2010 # cpack's own names, without spaces
     [ "$(ls "$build" | grep -c "^operator-demos-$version-.*\.\(tar\.gz\|zip\)\$")" -eq 1 ] ||
         { echo "release.sh: cpack did not make one archive in $build" >&2; exit 1; }
 done
 
 # The files in one order, whatever the builder's locale.
+# shellcheck disable=SC2046 # the release's own names, without spaces
 (cd "$dist" && sha256sum $(LC_ALL=C ls) >SHA256SUMS)
 
 dpkg-query -W -f='${db:Status-Abbrev}${binary:Package} (= ${Version})\n' >"$work/installed"
@@ -379,6 +384,7 @@ dpkg-query -W -f='${db:Status-Abbrev}${binary:Package} (= ${Version})\n' >"$work
     echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
     echo "Build-Architecture: $(dpkg --print-architecture)"
     echo "Checksums-Sha256:"
+    # shellcheck disable=SC2045 # the release's own names, without spaces
     (cd "$dist" && for file in $(LC_ALL=C ls); do
         echo " $(sha256sum "$file" | cut -d ' ' -f 1) $(wc -c <"$file") $file"
     done)

@@ -247,14 +247,17 @@ foreign-locale)
     # answers it for a program of this machine.
     german="LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de"
     if [ -n "${LOCALE_PROBE:-}" ]; then
+        # shellcheck disable=SC2086,SC2163 # $german: three assignments
         point=$(export $german && instead "$LOCALE_PROBE" -- "$@" 2>/dev/null)
     elif command -v locale >/dev/null 2>&1; then
+        # shellcheck disable=SC2086,SC2163 # $german: three assignments
         point=$(export $german && locale decimal_point 2>/dev/null)
     else
         skip "no locale command to tell whether the locale de_DE.UTF-8 can be set"
     fi
     [ "$point" = , ] ||
         skip "the locale de_DE.UTF-8 cannot be set where $name runs: it is not installed${LOCPATH+ in LOCPATH=$LOCPATH}, or that runtime has no locales"
+    # shellcheck disable=SC2086,SC2163 # $german: three assignments
     (export $german && exec "$@" >"$out" 2>"$err")
     status=$?
     expect_success
@@ -300,6 +303,7 @@ broken-pipe)
     mkfifo "$work/fifo" || skip "cannot make a fifo here"
     (
         trap '' PIPE
+        # shellcheck disable=SC2094 # the fifo is opened twice on purpose
         exec 3<>"$work/fifo" 4>"$work/fifo" 3<&-
         exec "$@" >&4 4>&- 2>"$err"
     )

@@ -14,6 +14,7 @@
 
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename } from 'node:path';
+import { uleb } from './leb128.mjs';
 import { codeStart, lineRanges, withoutCustomSections } from './lines.js';
 import { statementLines } from './observe.js';
 import { splitSource } from './statements.js';
@@ -29,18 +30,6 @@ if (ranges.length === 0) {
     process.exit(1);
 }
 
-const uleb = (value) => {
-    const bytes = [];
-    do {
-        let byte = value & 0x7f;
-        value >>>= 7;
-        if (value) {
-            byte |= 0x80;
-        }
-        bytes.push(byte);
-    } while (value);
-    return bytes;
-};
 const name = new TextEncoder().encode('lines');
 const statements = statementLines(splitSource(readFileSync(sourceFile, 'utf8')));
 const table = { file: sourceName, ranges, statements };

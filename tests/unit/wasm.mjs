@@ -2,31 +2,9 @@
 // the bytes of a module, its sections and the numbers in them, written
 // here by hand so that no compiler is needed.
 
-export const uleb = (value) => {
-    const bytes = [];
-    do {
-        let byte = value % 128;
-        value = Math.floor(value / 128);
-        if (value) {
-            byte |= 0x80;
-        }
-        bytes.push(byte);
-    } while (value);
-    return bytes;
-};
+import { sleb, uleb } from '../../web/leb128.mjs';
 
-export const sleb = (value) => {
-    const bytes = [];
-    for (;;) {
-        const byte = value & 0x7f;
-        value >>= 7;
-        if ((value === 0 && !(byte & 0x40)) || (value === -1 && byte & 0x40)) {
-            bytes.push(byte);
-            return bytes;
-        }
-        bytes.push(byte | 0x80);
-    }
-};
+export { sleb, uleb };
 
 export const text = (string) => [...new TextEncoder().encode(string)];
 const vector = (items) => [...uleb(items.length), ...items.flat()];
