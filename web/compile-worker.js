@@ -47,8 +47,13 @@ async function load() {
             done: packageDone + supportDone, total: manifest.compilerBytes + manifest.supportBytes,
         } });
         const supportFiles = Promise.all(manifest.support.map(async (name) => {
-            support[name] = new Uint8Array(await fetchFile(name, 'arrayBuffer'));
-            supportDone += support[name].length;
+            // A name with a folder in it (include/bits/stdc++.h) is a
+            // file in that folder: the package takes a folder as an object.
+            const bytes = new Uint8Array(await fetchFile(name, 'arrayBuffer'));
+            const path = name.split('/');
+            const folder = path.slice(0, -1).reduce((tree, part) => (tree[part] ??= {}), support);
+            folder[path[path.length - 1]] = bytes;
+            supportDone += bytes.length;
             report();
         }));
         // With no arguments the package only fetches its files.

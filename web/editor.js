@@ -298,11 +298,17 @@ export function addEditor(section, page, lesson) {
         const list = element('ul', 'diagnostics');
         list.id = `${name}-diagnostics`;
         list.hidden = true;
+        // What differs from compiling the same source on a PC.
+        const code = (text) => element('code', '', text);
+        const note = element('p', 'editor-note');
+        note.append('Unlike on a PC: ', code('long'), ' and ', code('size_t'), ' are 32 bits, '
+            + 'there are no exceptions (', code('throw'), ' does not compile) and no files, and '
+            + 'standard input is empty.');
         editor = { area, gutter, list };
         area.addEventListener('input', () => {
             number();
         });
-        page.fill(sourcePane, label, box, list);
+        page.fill(sourcePane, label, box, list, note);
         number();
         buttons();
         area.focus();

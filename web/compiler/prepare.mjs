@@ -12,7 +12,7 @@
 // unbuffered.cpp. manifest.json tells the page the flags and the files.
 
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const [packageDir, unbufferedSource, licenses, out] = process.argv.slice(2);
@@ -25,8 +25,10 @@ const { runClang } = await import(pathToFileURL(join(gen, 'bundle.js')).href);
 // and the programs are small. WASI has no signals and no process clock;
 // wasi-libc's emulations of them let a program with <csignal> or
 // std::clock compile (raise stops the program, clock reads the wall clock).
+// The folder include/ holds the project's <bits/stdc++.h>.
 const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
-    '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS'];
+    '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS',
+    '-isystem', 'include'];
 const libraries = ['-lwasi-emulated-signal', '-lwasi-emulated-process-clocks'];
 // The lesson's headers, read in once from the precompiled header, which
 // clang finds beside the header that -include names.
@@ -50,12 +52,16 @@ const made = await runClang(['clang++', ...flags, '-x', 'c++-header', 'lesson.h'
     { 'lesson.h': header }, quiet);
 const object = await runClang(['clang++', ...flags, '-c', 'unbuffered.cpp', '-o', 'unbuffered.o'],
     { 'unbuffered.cpp': readFileSync(unbufferedSource, 'utf8') }, quiet);
+// A name with a folder in it is a file in that folder of the compile's
+// working folder.
 const support = {
     'lesson.h': new TextEncoder().encode(header),
+    'include/bits/stdc++.h': readFileSync(new URL('include/bits/stdc++.h', import.meta.url)),
     'lesson.h.pch': made['lesson.h.pch'],
     'unbuffered.o': object['unbuffered.o'],
 };
 for (const [name, bytes] of Object.entries(support)) {
+    mkdirSync(dirname(join(out, name)), { recursive: true });
     writeFileSync(join(out, name), bytes);
 }
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
