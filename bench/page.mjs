@@ -4,7 +4,8 @@
 //
 // SITE is the laid-out page, MODULES the folder that the web build ran
 // "npm ci" in, NATIVE the folder of the native release programs. With
-// --short, only Chromium, and none of the figures that take long.
+// --short, only Chromium, none of the figures that take long, and fewer
+// of each time.
 //
 // The editor is used as a learner uses it, through the browser tests'
 // harness: its buttons are clicked, and its status line's data-state
@@ -27,7 +28,7 @@ const PAGE_LOADS = short ? 3 : 5;
 const NATIVE_RUNS = short ? 5 : 20;
 const WARM_RUNS = short ? 3 : 5;
 const NATIVE_COMPILES = short ? 3 : 5;
-const COMPILE_LINES = short ? [100, 1000] : [100, 1000, 5000];
+const COMPILE_LINES = short ? [100] : [100, 1000, 5000];
 const MEMORY_AFTER_RUNS = 20;
 const GOAL_BYTES = 250 * 1000;
 
@@ -181,7 +182,7 @@ async function openEditor(tab) {
         return undefined;
     }
     const time = await press(tab, 'edit', ['ready', 'unavailable'], { timed: ['ready'] });
-    await tab.waitFor(() => document.getElementById('maskdemo-editor'));
+    await tab.waitFor(() => Boolean(document.getElementById('maskdemo-editor')));
     return time;
 }
 

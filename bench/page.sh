@@ -17,8 +17,9 @@
 # the page's thread while 64 KiB of short lines arrive. It prints figures
 # and judges none of them; a figure that an engine or a tool cannot give
 # shows as "-", and a note under the table says why. With --short (as CI
-# runs it) it measures in Chromium alone and leaves out the 5,000 lines,
-# the memory and the 20 Runs. It needs what the web preset needs (see
+# runs it, in about 30 s on two cores) it measures in Chromium alone and
+# leaves out the sources of 1,000 and 5,000 lines, the memory and the 20
+# Runs, and takes fewer of each time. It needs what the web preset needs (see
 # docs/web.md).
 
 set -eu

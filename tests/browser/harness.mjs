@@ -204,15 +204,17 @@ function launch(puppeteer, chromium) {
 }
 
 // The processes of each engine that run its pages: a name for them and a
-// test of their command line's arguments.
+// test of their command line, its arguments joined by spaces (Chromium
+// rewrites its processes' command lines as one string so).
 const PAGE_PROCESSES = {
-    chromium: ['renderer', (args) => args.includes('--type=renderer')],
-    firefox: ['content (tab)', (args) => args.includes('-contentproc') && args.includes('tab')],
-    webkit: ['WebKitWebProcess', (args) => /WebKitWebProcess$/.test(args[0] ?? '')],
+    chromium: ['renderer', (line) => / --type=renderer( |$)/.test(line)],
+    firefox: ['content (tab)', (line) => / -contentproc /.test(line) && / tab$/.test(line)],
+    webkit: ['WebKitWebProcess', (line) => /^\S*WebKitWebProcess( |$)/.test(line)],
 };
 
-// Every process that descends from one of `pids`, as [{ pid, args }];
-// none where there is no /proc.
+// Every process that descends from one of `pids`, as [{ pid, line }],
+// `line` its command line with spaces between its arguments; none where
+// there is no /proc.
 function descendants(pids) {
     const parents = new Map();
     let names;
@@ -244,7 +246,8 @@ function descendants(pids) {
     }
     for (const pid of wanted) {
         try {
-            found.push({ pid, args: readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0') });
+            const line = readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0$/, '').replaceAll('\0', ' ');
+            found.push({ pid, line });
         } catch {
             // It ended meanwhile.
         }
@@ -310,7 +313,7 @@ class Tab {
     // needs a cross-origin isolated page).
     async memory() {
         const [kind, test] = PAGE_PROCESSES[this.engine];
-        const found = descendants(this.enginePids()).filter(({ args }) => test(args))
+        const found = descendants(this.enginePids()).filter(({ line }) => test(line))
             .map(({ pid }) => residentBytes(pid)).filter((bytes) => bytes !== undefined);
         if (found.length === 0) {
             throw new Unsupported(`no ${kind} process found in /proc`);
