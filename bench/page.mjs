@@ -1,27 +1,44 @@
 // The figures of bench/page.sh, which says what they are:
 //
-//   node bench/page.mjs SITE MODULES NATIVE
+//   node bench/page.mjs [--short] SITE MODULES NATIVE
 //
 // SITE is the laid-out page, MODULES the folder that the web build ran
-// "npm ci" in, NATIVE the folder of the native release programs.
+// "npm ci" in, NATIVE the folder of the native release programs. With
+// --short, only Chromium, none of the figures that take long, and fewer
+// of each time.
+//
+// The editor is used as a learner uses it, through the browser tests'
+// harness: its buttons are clicked, and its status line's data-state
+// tells where it is. The times are taken in the page, by its own clock:
+// a listener sees each press of a button, and an observer each change of
+// the status line's state, so that the harness's polling adds nothing.
 
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { findChromium, launch, loadPuppeteer, open, serve } from '../tests/browser/harness.mjs';
+import { ENGINES, find, serve, start } from '../tests/browser/harness.mjs';
 
-const [site, modules, native] = process.argv.slice(2);
+const short = process.argv[2] === '--short';
+const [site, modules, native] = process.argv.slice(short ? 3 : 2);
 const programs = ['arithdemo', 'truthdemo', 'maskdemo'];
-const PAGE_LOADS = 5;
-const NATIVE_RUNS = 20;
-const EDITOR_RUNS = 5;
+const engines = short ? ['chromium'] : ENGINES;
+const PAGE_LOADS = short ? 3 : 5;
+const NATIVE_RUNS = short ? 5 : 20;
+const WARM_RUNS = short ? 3 : 5;
+const NATIVE_COMPILES = short ? 3 : 5;
+const COMPILE_LINES = short ? [100] : [100, 1000, 5000];
+const MEMORY_AFTER_RUNS = 20;
 const GOAL_BYTES = 250 * 1000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const compressed = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
-const ms = (value) => (value === undefined ? '-' : value.toFixed(1));
+// A figure may be a string that says what it is ('<50').
+const ms = (value) => (value === undefined ? '-' : value.toFixed?.(1) ?? value);
+const ratio = (value, base) => (typeof value !== 'number' || base === undefined ? '-'
+    : (value / base).toFixed(1));
+const thousands = (count) => count.toLocaleString('en-GB');
 
 // Sizes. A web server compresses each file on its own, so the page's
 // figure is the sum of its files compressed one by one.
@@ -66,93 +83,320 @@ const nativeTimes = programs.map((program) => median(Array.from({ length: NATIVE
 })));
 const nativeAll = nativeTimes.reduce((sum, time) => sum + time, 0);
 
-// Native clang++ -O0, compiling maskdemo.cpp as the editor does (C++17,
-// no exceptions, line tables) and running it: the time the editor is
-// measured against.
-const scratch = mkdtempSync(join(tmpdir(), 'page-bench-'));
-const nativeEdit = median(Array.from({ length: EDITOR_RUNS }, () => {
-    const start = process.hrtime.bigint();
-    const built = spawnSync('clang++', ['-std=c++17', '-fno-exceptions', '-O0', '-gline-tables-only',
-        join(site, 'maskdemo.cpp'), '-o', join(scratch, 'maskdemo')], { stdio: 'ignore' });
-    if (built.status !== 0) {
-        return undefined;
-    }
-    spawnSync(join(scratch, 'maskdemo'), { stdio: 'ignore' });
-    return Number(process.hrtime.bigint() - start) / 1e6;
-}));
-rmSync(scratch, { recursive: true, force: true });
-
-// The page: each load in a new browser context, so with nothing cached,
-// timed by the page's own mark of the moment that all outputs are shown,
-// which counts from the start of navigation.
-let pageTime;
-let editorTimes = {};
-
-// The editor in a new browser context: the time from Edit to the compiler
-// loaded (from this machine's own server, so mostly the compiling of its
-// modules), then from Run to the output shown, the first time and the
-// median of the later ones, with maskdemo's own source.
-async function timeEditor(browser, origin) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await open(page, `${origin}/`);
-    const state = () => page.$eval('[data-program="maskdemo"] .editor-status',
-        (node) => node.dataset.state);
-    const until = (wanted) => page.waitForFunction((want) => want.includes(document.querySelector(
-        '[data-program="maskdemo"] .editor-status').dataset.state), { timeout: 300000 }, wanted);
-    let start = performance.now();
-    await page.click('[data-program="maskdemo"] button[aria-label^="Edit "]');
-    await until(['ready', 'unavailable']);
-    const load = performance.now() - start;
-    const runs = [];
-    for (let run = 0; run <= EDITOR_RUNS; run++) {
-        if (run > 0) {
-            await page.click('[data-program="maskdemo"] button[aria-label^="Edit "]');
-        }
-        start = performance.now();
-        await page.click('[data-program="maskdemo"] button[aria-label^="Run "]');
-        await until(['done', 'failed', 'unavailable']);
-        runs.push(await state() === 'done' ? performance.now() - start : undefined);
-    }
-    await context.close();
-    return { load, first: runs[0], later: median(runs.slice(1)) };
+// A source of `count` lines for the compile times: functions of one line
+// each, and a main that calls each of them once.
+function sourceOfLines(count) {
+    const functions = Math.floor((count - 8) / 2);
+    const calls = count - 8 - functions;
+    return ['#include <iostream>', '',
+        ...Array.from({ length: functions }, (unused, n) => `int f${n}(int x) { return x * ${n} % 1000 + ${n}; }`),
+        '', 'int main() {', '    int total = 0;',
+        ...Array.from({ length: calls }, (unused, n) => `    total += f${n % functions}(total) % 10;`),
+        '    std::cout << total << \'\\n\';', '    return 0;', '}', ''].join('\n');
 }
 
-const chromium = findChromium();
-if (chromium) {
-    const server = await serve(site);
-    const browser = await launch(loadPuppeteer(modules), chromium);
-    const times = [];
-    if (compilerFiles.length > 0) {
-        editorTimes = await timeEditor(browser, server.origin);
+// 64,000 bytes of output in lines of two bytes, each written on its own.
+const shortLines = '#include <iostream>\n\nint main() {\n    for (int i = 0; i < 32000; i++) {\n'
+    + '        std::cout << i % 10 << \'\\n\';\n    }\n    return 0;\n}\n';
+const maskdemo = readFileSync(join(site, 'maskdemo.cpp'), 'utf8');
+
+// Native clang++, with the flags that the editor's compiler has in its
+// manifest and the text files among its support files (its own headers),
+// but none of what is WebAssembly's alone: its precompiled header, its
+// objects and the libraries of WASI's emulations. `run` runs the program
+// too. The median of `times` wall times in ms, or undefined.
+const manifest = compilerFiles.includes('manifest.json')
+    ? JSON.parse(readFileSync(join(compilerDir, 'manifest.json'), 'utf8')) : null;
+const scratch = mkdtempSync(join(tmpdir(), 'page-bench-'));
+for (const name of manifest?.support.filter((each) => each.endsWith('.h')) ?? []) {
+    mkdirSync(dirname(join(scratch, name)), { recursive: true });
+    writeFileSync(join(scratch, name), readFileSync(join(compilerDir, name)));
+}
+function nativeClang(source, { run = false, times = NATIVE_COMPILES } = {}) {
+    if (!manifest) {
+        return undefined;
     }
-    for (let load = 0; load < PAGE_LOADS; load++) {
-        const context = await browser.createBrowserContext();
-        const page = await context.newPage();
-        await open(page, `${server.origin}/`);
-        times.push(await page.evaluate(
-            () => performance.getEntriesByName('outputs-shown')[0].startTime));
-        await context.close();
+    writeFileSync(join(scratch, 'source.cpp'), source);
+    const each = Array.from({ length: times }, () => {
+        const start = process.hrtime.bigint();
+        const built = spawnSync('clang++', [...manifest.flags, 'source.cpp', '-o', 'program'],
+            { cwd: scratch, stdio: 'ignore' });
+        if (built.status !== 0) {
+            return undefined;
+        }
+        if (run) {
+            spawnSync(join(scratch, 'program'), { stdio: 'ignore' });
+        }
+        return Number(process.hrtime.bigint() - start) / 1e6;
+    });
+    return each.includes(undefined) ? undefined : median(each);
+}
+const nativeRun = nativeClang(maskdemo, { run: true });
+const nativeCompile = Object.fromEntries(COMPILE_LINES.map((lines) => [lines, nativeClang(sourceOfLines(lines))]));
+rmSync(scratch, { recursive: true, force: true });
+
+// The editor of maskdemo's section.
+const section = '[data-program="maskdemo"]';
+const ENDED = ['done', 'failed', 'unavailable'];
+
+// Puts into the page a log of what the benchmark times: each press of a
+// button, as { press: action, at }, and each state of the status lines,
+// as { state, at } (an observer may see several changes at once, and
+// takes the states between from their old values).
+function watch(tab) {
+    return tab.evaluate(() => {
+        const log = [];
+        window.benchmarkLog = log;
+        document.addEventListener('click', (event) => {
+            const action = event.target.closest?.('button[data-action]')?.dataset.action;
+            if (action) {
+                log.push({ press: action, at: performance.now() });
+            }
+        }, true);
+        for (const status of document.querySelectorAll('.editor-status')) {
+            new MutationObserver((records) => {
+                const at = performance.now();
+                const states = [...records.slice(1).map((record) => record.oldValue), status.dataset.state];
+                states.forEach((state) => log.push({ state, at }));
+            }).observe(status, { attributes: true, attributeFilter: ['data-state'], attributeOldValue: true });
+        }
+        return true;
+    });
+}
+
+// Presses the button `action` and waits until the status line is in one
+// of `states`; resolves to the time from the press to the first of
+// `timed` (by default the state waited for), in ms, or throws with what
+// the status line says when the editor ended otherwise.
+async function press(tab, action, states, { timed = states, seconds = 120 } = {}) {
+    const from = await tab.evaluate(() => window.benchmarkLog.length);
+    await tab.click(`${section} button[data-action="${action}"]`);
+    const log = await tab.waitWithin(seconds, (n, wanted) => {
+        const since = window.benchmarkLog.slice(n);
+        return since.some(({ state }) => wanted.includes(state)) && since;
+    }, from, states);
+    const pressed = log.find((entry) => entry.press === action);
+    const reached = log.find(({ state }) => timed.includes(state));
+    if (!pressed || !reached) {
+        const said = await tab.evaluate((css) => document.querySelector(css).textContent,
+            `${section} .editor-status`);
+        throw new Error(`${action} ended so: ${said}`);
     }
-    await browser.close();
+    return reached.at - pressed.at;
+}
+
+// Opens the editor, if it is not open (if Run is not shown), and waits
+// until the compiler is loaded; resolves to the time from Edit to then,
+// or undefined when it was open.
+async function openEditor(tab) {
+    if (await tab.evaluate((css) => !document.querySelector(css).hidden,
+        `${section} button[data-action="run"]`)) {
+        return undefined;
+    }
+    const time = await press(tab, 'edit', ['ready', 'unavailable'], { timed: ['ready'] });
+    await tab.waitFor(() => Boolean(document.getElementById('maskdemo-editor')));
+    return time;
+}
+
+// Runs `source` (maskdemo's own when not given) from the editor: the time
+// from Run to the output shown, or, with `compiled`, to the compile's end.
+async function run(tab, source, { compiled = false } = {}) {
+    await openEditor(tab);
+    if (source !== undefined) {
+        // As the browser tests put a source in: a learner would type it.
+        await tab.evaluate((text) => {
+            const area = document.getElementById('maskdemo-editor');
+            area.value = text;
+            area.dispatchEvent(new Event('input'));
+        }, source);
+    }
+    return press(tab, 'run', ENDED, { timed: compiled ? ['running'] : ['done'] });
+}
+
+// The longest task of the page's own thread while `source` runs and its
+// output comes, until the output is shown: Chromium's 'longtask' entries
+// (tasks of 50 ms or more), elsewhere the longest gap of a setTimeout
+// loop. Resolves to { time, how }.
+async function longestTask(tab, source) {
+    const how = await tab.evaluate(() => {
+        const probe = { longest: 0, running: true };
+        window.benchmarkProbe = probe;
+        if (PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
+            new PerformanceObserver((list) => list.getEntries().forEach((entry) => {
+                probe.longest = Math.max(probe.longest, entry.duration);
+            })).observe({ type: 'longtask' });
+            return 'longtask';
+        }
+        let last = performance.now();
+        const tick = () => {
+            const now = performance.now();
+            probe.longest = Math.max(probe.longest, now - last);
+            last = now;
+            if (probe.running) {
+                setTimeout(tick, 0);
+            }
+        };
+        setTimeout(tick, 0);
+        return 'gap';
+    });
+    await run(tab, source);
+    // The task that shows the output ends before its entry, or the next
+    // tick, comes.
+    await new Promise((done) => setTimeout(done, 500));
+    const time = await tab.evaluate(() => {
+        window.benchmarkProbe.running = false;
+        return window.benchmarkProbe.longest;
+    });
+    return { time, how: how === 'longtask' ? 'from \'longtask\' entries (those of 50 ms or more)'
+        : 'as the longest gap of a setTimeout loop' };
+}
+
+// Every figure of one engine, each undefined where it could not be had,
+// with `notes` that say why, and what was measured.
+async function measureEngine(name, origin) {
+    const figures = {};
+    const notes = [];
+    const missing = find(name).missing;
+    if (missing) {
+        notes.push(`not measured: ${missing}`);
+        return { figures, notes };
+    }
+    let engine;
+    try {
+        engine = await start(name, modules);
+    } catch (error) {
+        notes.push(`not measured: it did not start (${error.message})`);
+        return { figures, notes };
+    }
+    // Takes one figure, or notes why it could not.
+    const take = async (key, what, step) => {
+        try {
+            figures[key] = await step();
+        } catch (error) {
+            notes.push(`${what}: ${error.message}`);
+        }
+    };
+    try {
+        const tab = await engine.newTab();
+        await tab.setViewport(1280, 900).catch(() => {});
+        await tab.open(`${origin}/`);
+        await watch(tab);
+        let runs = 0;
+        await take('firstLoad', 'first visit, loading', () => openEditor(tab));
+        await take('firstRun', 'first visit, first Run', async () => {
+            runs += 1;
+            return run(tab);
+        });
+        // A later visit: the same browser context, the page loaded again,
+        // the compiler's files in the browser's cache.
+        await tab.open(`${origin}/`);
+        await watch(tab);
+        runs = 0;
+        await take('laterLoad', 'later visit, loading', () => openEditor(tab));
+        await take('laterRun', 'later visit, first Run', async () => {
+            runs += 1;
+            return run(tab);
+        });
+        await take('warmRun', 'warm Run', async () => {
+            const times = [];
+            for (let n = 0; n < WARM_RUNS; n++) {
+                runs += 1;
+                times.push(await run(tab));
+            }
+            return median(times);
+        });
+        for (const lines of COMPILE_LINES) {
+            await take(`compile${lines}`, `compile of ${thousands(lines)} lines`, async () => {
+                runs += 1;
+                return run(tab, sourceOfLines(lines), { compiled: true });
+            });
+        }
+        if (!short) {
+            await take('memory', 'memory', async () => {
+                for (let source = maskdemo; runs < MEMORY_AFTER_RUNS; source = undefined) {
+                    runs += 1;
+                    await run(tab, source);
+                }
+                const { bytes, what } = await tab.memory();
+                notes.push(`memory: ${what}`);
+                return bytes / 1e6;
+            });
+        }
+        await take('longestTask', 'longest task', async () => {
+            const { time, how } = await longestTask(tab, shortLines);
+            notes.push(`longest task: ${how}`);
+            return time === 0 && how.includes('longtask') ? '<50' : time;
+        });
+        await tab.close();
+        // The page itself, each load with nothing cached where the engine
+        // has a new context for each tab, timed by the page's own mark of
+        // the moment that all outputs are shown.
+        await take('page', 'the page', async () => {
+            const times = [];
+            for (let load = 0; load < PAGE_LOADS; load++) {
+                const each = await engine.newTab();
+                await each.open(`${origin}/`);
+                times.push(await each.evaluate(
+                    () => performance.getEntriesByName('outputs-shown')[0].startTime));
+                await each.close();
+            }
+            return median(times);
+        });
+        if (name === 'webkit') {
+            notes.push('the page: WebKit has one window, so every load but the first is from its cache');
+        }
+    } catch (error) {
+        notes.push(`stopped: ${error.message}`);
+    } finally {
+        await engine.close().catch(() => {});
+    }
+    return { figures, notes };
+}
+
+const results = {};
+if (compilerFiles.length > 0) {
+    const server = await serve(site, { cache: true });
+    for (const name of engines) {
+        results[name] = await measureEngine(name, server.origin);
+    }
     await server.close();
-    pageTime = median(times);
 }
 
 console.log();
 console.log(`native start-up, median of ${NATIVE_RUNS} runs, ms: `
     + programs.map((program, n) => `${program} ${ms(nativeTimes[n])}`).join(', ')
     + `; all three ${ms(nativeAll)}`);
-console.log(`the page, navigation to all three outputs shown, median of ${PAGE_LOADS} `
-    + `loads, ms: ${ms(pageTime)}`);
-console.log(`ratio, the page to the three native programs: `
-    + (pageTime === undefined ? '-' : (pageTime / nativeAll).toFixed(0)));
+console.log(`native clang++ with the editor's flags, median of ${NATIVE_COMPILES}, ms: `
+    + `maskdemo.cpp compiled, linked and run ${ms(nativeRun)}; compiled and linked, `
+    + COMPILE_LINES.map((lines) => `${thousands(lines)} lines ${ms(nativeCompile[lines])}`).join(', '));
 console.log();
-console.log(`native clang++ -O0, compile and run of maskdemo.cpp, median of ${EDITOR_RUNS}, ms: `
-    + ms(nativeEdit));
-console.log(`the editor, Edit to the compiler loaded, ms: ${ms(editorTimes.load)}`);
-console.log(`the editor, Run to the output shown, maskdemo.cpp, ms: first ${ms(editorTimes.first)}, `
-    + `later (median of ${EDITOR_RUNS}) ${ms(editorTimes.later)}`);
-console.log('ratio, the editor\'s later runs to native clang++ -O0: '
-    + (editorTimes.later === undefined || nativeEdit === undefined ? '-'
-        : (editorTimes.later / nativeEdit).toFixed(1)));
+const column = 11;
+const rows = [
+    ['the page, navigation to all outputs shown, ms', 'page'],
+    ['  ratio to the three native programs', 'page', nativeAll],
+    ['first visit: Edit to the compiler loaded, ms', 'firstLoad'],
+    ['first visit: first Run, ms', 'firstRun'],
+    ['later visit: Edit to the compiler loaded, ms', 'laterLoad'],
+    ['later visit: first Run, ms', 'laterRun'],
+    [`warm Run, median of ${WARM_RUNS}, ms`, 'warmRun'],
+    ['  ratio to native', 'warmRun', nativeRun],
+    ...COMPILE_LINES.flatMap((lines) => [
+        [`compile of ${thousands(lines)} lines, ms`, `compile${lines}`],
+        ['  ratio to native', `compile${lines}`, nativeCompile[lines]],
+    ]),
+    ...(short ? [] : [[`memory after ${MEMORY_AFTER_RUNS} Runs, MB`, 'memory']]),
+    ['longest task, 64 KiB of short lines, ms', 'longestTask'],
+];
+const width = Math.max(...rows.map(([label]) => label.length)) + 2;
+console.log(''.padEnd(width) + engines.map((name) => name.padStart(column)).join(''));
+for (const [label, key, base] of rows) {
+    console.log(label.padEnd(width) + engines.map((name) => {
+        const value = results[name]?.figures[key];
+        return (label.startsWith('  ') ? ratio(value, base) : ms(value)).padStart(column);
+    }).join(''));
+}
+for (const name of engines) {
+    for (const note of results[name]?.notes ?? ['not measured: the site has no compiler']) {
+        console.log(`${name}: ${note}`);
+    }
+}

@@ -248,7 +248,12 @@ async function fetchAll() {
         received[name] = 0;
     }
     const supportFiles = Promise.all(manifest.support.map(async (name) => {
-        support[name] = new Uint8Array(await (await fetchCompilerFile(name)).arrayBuffer());
+        const bytes = new Uint8Array(await (await fetchCompilerFile(name)).arrayBuffer());
+        // A name with a folder in it (include/bits/stdc++.h) is a file in
+        // that folder: the package takes a folder as an object.
+        const path = name.split('/');
+        const folder = path.slice(0, -1).reduce((tree, part) => (tree[part] ??= {}), support);
+        folder[path[path.length - 1]] = bytes;
     }));
     supportFiles.catch(() => {}); // thrown below, after the package's files
     // With no arguments the package only fetches its files; their

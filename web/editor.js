@@ -621,12 +621,18 @@ export function addEditor(section, page, lesson) {
         const printed = element('pre', 'listing editor-print');
         printed.setAttribute('aria-hidden', 'true');
         editor = { area, gutter, list, locked, inputArea, printed, count: 0, marks: new Map() };
+        // What differs from compiling the same source on a PC.
+        const code = (text) => element('code', '', text);
+        const note = element('p', 'editor-note');
+        note.append('Unlike on a PC: ', code('long'), ' and ', code('size_t'), ' are 32 bits, '
+            + 'there are no exceptions (', code('throw'), ' does not compile) and no files, and '
+            + 'standard input is only what the box under the text holds.');
         area.addEventListener('input', () => {
             number();
             clearTimeout(copyTimer);
             copyTimer = setTimeout(copyForPrint, 500);
         });
-        page.fill(sourcePane, label, locked, box, printed, list, inputLabel, inputBox, limits);
+        page.fill(sourcePane, label, locked, box, printed, list, inputLabel, inputBox, note, limits);
         number();
         copyForPrint();
         buttons();

@@ -15,7 +15,7 @@
 // a check can catch to say so and go on.
 
 import { spawn } from 'node:child_process';
-import { accessSync, constants, writeFileSync } from 'node:fs';
+import { accessSync, constants, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
@@ -33,15 +33,21 @@ const TYPES = {
 
 // Serves the files of the folder `root` on 127.0.0.1, on a port that the
 // system picks. Resolves to { origin, failed, close }; `failed` lists the
-// requests answered with an error, as "404 /path".
-export function serve(root) {
+// requests answered with an error, as "404 /path". With `cache`, each
+// file may be kept for an hour, as a web site's usually may, so that a
+// page loaded again takes its files from the browser's cache; without,
+// the server sends no such header, as the tests need.
+export function serve(root, { cache = false } = {}) {
     const failed = [];
     const server = createServer(async (request, response) => {
         const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
         const file = join(root, normalize(path.endsWith('/') ? `${path}index.html` : path));
         try {
             const body = await readFile(file);
-            response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+            response.writeHead(200, {
+                'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
+                ...(cache ? { 'Cache-Control': 'max-age=3600' } : {}),
+            });
             response.end(body);
         } catch {
             failed.push(`404 ${path}`);
@@ -127,13 +133,8 @@ export function find(name) {
     return found;
 }
 
-// The Chromium to run, or undefined: for the page benchmark.
-export function findChromium() {
-    return find('chromium').CHROMIUM;
-}
-
 // puppeteer-core, from the folder that the build ran "npm ci" in.
-export function loadPuppeteer(folder) {
+function loadPuppeteer(folder) {
     return createRequire(resolve(folder, 'package.json'))('puppeteer-core');
 }
 
@@ -187,7 +188,7 @@ export async function start(name, modules, { media = {} } = {}) {
 // Starts headless Chromium. puppeteer gives it a new, empty profile and
 // removes that when the browser is closed. Chromium's sandbox cannot run as
 // root, so only root goes without it.
-export function launch(puppeteer, chromium) {
+function launch(puppeteer, chromium) {
     const args = [
         '--disable-gpu',
         '--disable-quic',
@@ -202,11 +203,66 @@ export function launch(puppeteer, chromium) {
     return puppeteer.launch({ executablePath: chromium, headless: true, args });
 }
 
-// Opens `url` in the puppeteer page `page` and waits until the page has
-// shown every output: for the page benchmark.
-export async function open(page, url) {
-    await page.goto(url);
-    await page.waitForFunction(() => document.body.dataset.state === 'done');
+// The processes of each engine that run its pages: a name for them and a
+// test of their command line, its arguments joined by spaces (Chromium
+// rewrites its processes' command lines as one string so).
+const PAGE_PROCESSES = {
+    chromium: ['renderer', (line) => / --type=renderer( |$)/.test(line)],
+    firefox: ['content (tab)', (line) => / -contentproc /.test(line) && / tab$/.test(line)],
+    webkit: ['WebKitWebProcess', (line) => /^\S*WebKitWebProcess( |$)/.test(line)],
+};
+
+// Every process that descends from one of `pids`, as [{ pid, line }],
+// `line` its command line with spaces between its arguments; none where
+// there is no /proc.
+function descendants(pids) {
+    const parents = new Map();
+    let names;
+    try {
+        names = readdirSync('/proc').filter((name) => /^\d+$/.test(name));
+    } catch {
+        return [];
+    }
+    for (const name of names) {
+        try {
+            // The parent's pid is the second field after the name, which
+            // is in parentheses and may hold spaces.
+            const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+            parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+        } catch {
+            // It ended meanwhile.
+        }
+    }
+    const found = [];
+    const wanted = new Set(pids);
+    for (let grew = true; grew;) {
+        grew = false;
+        for (const [pid, parent] of parents) {
+            if (wanted.has(parent) && !wanted.has(pid)) {
+                wanted.add(pid);
+                grew = true;
+            }
+        }
+    }
+    for (const pid of wanted) {
+        try {
+            const line = readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0$/, '').replaceAll('\0', ' ');
+            found.push({ pid, line });
+        } catch {
+            // It ended meanwhile.
+        }
+    }
+    return found;
+}
+
+// The resident memory of the process `pid` in bytes, or undefined.
+function residentBytes(pid) {
+    try {
+        const kilobytes = readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB$/m);
+        return kilobytes ? Number(kilobytes[1]) * 1024 : undefined;
+    } catch {
+        return undefined;
+    }
 }
 
 // In-page code: a function, run in the page as its source text with the
@@ -247,6 +303,22 @@ class Tab {
 
     focus(selector) {
         return this.evaluate((css) => document.querySelector(css).focus(), selector);
+    }
+
+    // The memory of the tab, as { bytes, what }: the resident memory of
+    // the largest of the engine's processes that run pages (which the
+    // page and its workers run in), read from Linux's /proc. No engine
+    // tells a page's memory, its workers' included, in another way that
+    // holds here (Chromium's performance.measureUserAgentSpecificMemory
+    // needs a cross-origin isolated page).
+    async memory() {
+        const [kind, test] = PAGE_PROCESSES[this.engine];
+        const found = descendants(this.enginePids()).filter(({ line }) => test(line))
+            .map(({ pid }) => residentBytes(pid)).filter((bytes) => bytes !== undefined);
+        if (found.length === 0) {
+            throw new Unsupported(`no ${kind} process found in /proc`);
+        }
+        return { bytes: Math.max(...found), what: `the resident memory (RSS) of the largest ${kind} process` };
     }
 
     // The element's box in the window, once it is scrolled into sight.
@@ -351,6 +423,10 @@ class PuppeteerTab extends Tab {
         this.url = url;
         this.origin = new URL(url).origin;
         await this.page.goto(url);
+    }
+
+    enginePids() {
+        return [this.context.browser().process()?.pid].filter(Boolean);
     }
 
     // The faults seen in the page since the tab was opened.
@@ -579,7 +655,7 @@ class WebKit {
         if (this.tab) {
             await this.tab.goto('about:blank');
         }
-        this.tab = new WebKitTab(this.selenium, this.driver);
+        this.tab = new WebKitTab(this.selenium, this.driver, this.children.map((child) => child.pid));
         return this.tab;
     }
 
@@ -599,11 +675,16 @@ class WebKit {
 }
 
 class WebKitTab extends Tab {
-    constructor(selenium, driver) {
+    constructor(selenium, driver, pids) {
         super();
         this.engine = 'webkit';
         this.selenium = selenium;
         this.driver = driver;
+        this.pids = pids;
+    }
+
+    enginePids() {
+        return this.pids;
     }
 
     async goto(url) {

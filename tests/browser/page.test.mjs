@@ -1062,6 +1062,19 @@ const checks = {
             fail(`after an edit ran, the source's heading is ${JSON.stringify(heading)}`);
         }
 
+        // <bits/stdc++.h>, which many courses start with, is the project's
+        // own, with every standard header that the compiler's library has.
+        doing = 'running a program that includes <bits/stdc++.h>';
+        const everything = '#include <bits/stdc++.h>\n\nusing namespace std;\n\nint main() {\n'
+            + '    vector<int> v{3, 1, 2};\n    sort(v.begin(), v.end());\n'
+            + '    for (int x : v) {\n        cout << x << \'\\n\';\n    }\n}\n';
+        const allState = await runEdited(tab, 'maskdemo', everything);
+        const all = await shown(tab, 'maskdemo');
+        if (allState !== 'done' || !all.status?.startsWith('Exit status 0.')) {
+            fail(`a program with <bits/stdc++.h> ended ${allState} with ${JSON.stringify(all.status)}`);
+        }
+        expectOutput('a program with <bits/stdc++.h>', all, Buffer.from('1\n2\n3\n'));
+
         // A compile error: its line and column in the page's text, its line
         // marked beside the text, no output, and the caret taken there.
         doing = 'compiling an error';

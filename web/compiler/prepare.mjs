@@ -38,10 +38,10 @@ const { runClang } = await import(pathToFileURL(join(gen, 'bundle.js')).href);
 // recursion about 230 deep runs out of in Chromium's workers (a constexpr
 // one about 300 deep), far short of native clang's limits of 1,024 and
 // 512: with limits well below that, such a recursion ends in clang's own
-// message.
+// message. The folder include/ holds the project's <bits/stdc++.h>.
 const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
     '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS',
-    '-ftemplate-depth=128', '-fconstexpr-depth=128'];
+    '-ftemplate-depth=128', '-fconstexpr-depth=128', '-isystem', 'include'];
 // Undefined behaviour that learners of the operators meet is checked for,
 // and stops the program at its line through the handlers of undefined.cpp
 // (clang's own run-time library for them is not in the package): signed
@@ -84,13 +84,17 @@ const object = await runClang(['clang++', ...flags, '-c', 'unbuffered.cpp', '-o'
 const undefinedSource = join(dirname(unbufferedSource), 'undefined.cpp');
 const handlers = await runClang(['clang++', ...flags, '-c', 'undefined.cpp', '-o', 'undefined.o'],
     { 'undefined.cpp': readFileSync(undefinedSource, 'utf8') }, quiet);
+// A name with a folder in it is a file in that folder of the compile's
+// working folder.
 const support = {
     'lesson.h': new TextEncoder().encode(header),
+    'include/bits/stdc++.h': readFileSync(new URL('include/bits/stdc++.h', import.meta.url)),
     'lesson.h.pch': made['lesson.h.pch'],
     'unbuffered.o': object['unbuffered.o'],
     'undefined.o': handlers['undefined.o'],
 };
 for (const [name, bytes] of Object.entries(support)) {
+    mkdirSync(dirname(join(out, name)), { recursive: true });
     writeFileSync(join(out, name), bytes);
 }
 
