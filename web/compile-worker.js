@@ -12,7 +12,8 @@
 // { compile: { id, name, source } }, it answers { compiled: { id, ok,
 // diagnostics, bytes, ranges } }: the compiler's messages as text, and
 // when it succeeded the module and its line table (lines.js) for the
-// file name.cpp.
+// file name.cpp; reused: true when the source had not changed since its
+// last compile, whose module it is.
 
 import { lineRanges } from './lines.js';
 
@@ -278,7 +279,24 @@ async function clang(flags, file, output, source) {
     return { tree, messages: messages.join('') + decoder.decode() };
 }
 
-async function compile({ id, name, source }) {
+// The last compile of each program, { source, compiled }, by its name: a
+// Run of a source unchanged since its last compile is answered with the
+// same module (a copy, since each answer hands its bytes to the page)
+// and reused: true, and clang does not run.
+const lastCompile = new Map();
+
+async function compile(request) {
+    const last = lastCompile.get(request.name);
+    if (last?.source === request.source) {
+        return { ...last.compiled, id: request.id, bytes: last.compiled.bytes?.slice(), reused: true };
+    }
+    const compiled = await compileAnew(request);
+    lastCompile.set(request.name, { source: request.source,
+        compiled: { ...compiled, bytes: compiled.bytes?.slice() } });
+    return compiled;
+}
+
+async function compileAnew({ id, name, source }) {
     const file = `${name}.cpp`;
     const output = `${name}.wasm`;
     let compiled;

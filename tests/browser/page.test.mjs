@@ -948,6 +948,20 @@ const checks = {
             fail(`the link followed in the same tab opened ${JSON.stringify(again)}`);
         }
 
+        // A source run twice unchanged is compiled once: the second Run
+        // runs the first one's module, to the same output.
+        doing = 'running an unchanged source again';
+        const twice = [];
+        for (let run = 0; run < 2; run++) {
+            const state = await runEdited(tab, 'arithdemo', `${source}// run twice\n`);
+            twice.push({ state, reused: await tab.evaluate((css) => document.querySelector(css).dataset.reused,
+                `${section('arithdemo')} .editor-status`), output: (await pairs(tab, 'arithdemo'))[0]?.[0] });
+        }
+        if (JSON.stringify(twice.map(({ state, reused }) => [state, reused]))
+            !== '[["done","false"],["done","true"]]' || twice[1].output !== twice[0].output) {
+            fail(`a source run twice unchanged gave ${JSON.stringify(twice)}`);
+        }
+
         await expectNoFaults(tab, server);
         await tab.close();
         await server.close();
