@@ -188,15 +188,109 @@ async function fetchCompilerFile(name) {
     } });
 }
 
-// The fetch that the package captures when its script is first run, and
-// so sees as globalThis.fetch: its files come from fetchCompilerFile, all
-// else as usual.
 const folder = new URL('compiler/', globalThis.location.href);
+
+// Where the browser has Cache Storage (in a secure context: https, or
+// http from localhost), the compiler's files are kept there as they are,
+// inflated and checked against their SHA-256, each under its own URL, in
+// a cache named by this folder and the manifest's own hash: a new version
+// of the site is a new cache, and the older ones are deleted. A module
+// compiled from a Response of Cache Storage has a URL, so that Chromium
+// keeps the compiled code beside it and a later visit need not compile
+// the 73 MB compiler again; and no later visit inflates anything. Without
+// Cache Storage (plain http from another host) the files come from
+// fetchCompilerFile on every visit, as the browser's own cache has them.
+let store = null;
+const STORE_PREFIX = `compiler ${folder.href} `;
+
+async function openStore(manifestText) {
+    if (!globalThis.caches || !globalThis.crypto?.subtle) {
+        return null;
+    }
+    try {
+        const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(manifestText));
+        const name = STORE_PREFIX + hex(digest);
+        for (const older of await caches.keys()) {
+            if (older.startsWith(STORE_PREFIX) && older !== name) {
+                await caches.delete(older);
+            }
+        }
+        return await caches.open(name);
+    } catch {
+        // Storage that the browser refuses (a private window, a full
+        // disk) is as if there were none.
+        return null;
+    }
+}
+
+const hex = (digest) => Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
+
+// A Response of the file compiler/NAME's own bytes: from the store when
+// it has it; else fetched, and when it is the file that the manifest
+// says, put in the store and answered from there.
+async function compilerFile(name) {
+    const url = new URL(name, folder).href;
+    const kept = await store?.match(url).catch(() => undefined);
+    if (kept) {
+        received[name] = expected[name];
+        report();
+        return kept;
+    }
+    const response = await fetchCompilerFile(name);
+    if (!store) {
+        return response;
+    }
+    const bytes = await response.arrayBuffer();
+    if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== manifest.files[name].sha256) {
+        const message = `compiler/${name} is not the file that the site's manifest.json says`;
+        faults.push({ message, stale: true });
+        throw new Error(message);
+    }
+    const type = response.headers.get('Content-Type');
+    try {
+        await store.put(url, new Response(bytes, { headers: { 'Content-Type': type } }));
+        const stored = await store.match(url);
+        if (stored) {
+            return stored;
+        }
+    } catch {
+        // No room in the store: this visit goes on without it.
+        store = null;
+    }
+    return new Response(bytes, { headers: { 'Content-Type': type } });
+}
+
+// The package compiles each of its modules with
+// WebAssembly.compileStreaming from a Response of its own, which has no
+// URL (see fetchCompilerFile). So the fetch that it makes of a module
+// answers with an empty Response that names the module in a header, and
+// WebAssembly.compileStreaming, in this worker, compiles the module from
+// compilerFile in its place.
+const MODULE_HEADER = 'X-Compiler-Module';
+const compileStreaming = WebAssembly.compileStreaming?.bind(WebAssembly);
+if (compileStreaming) {
+    WebAssembly.compileStreaming = async (source) => {
+        const response = await source;
+        const name = response.headers.get(MODULE_HEADER);
+        if (name === null || !Object.hasOwn(manifest.files, name)) {
+            return compileStreaming(response);
+        }
+        await response.body?.cancel();
+        return compileStreaming(compilerFile(name));
+    };
+}
+
+// The fetch that the package captures when its script is first run, and
+// so sees as globalThis.fetch: its files come from compilerFile, its
+// modules by way of WebAssembly.compileStreaming, all else as usual.
 function compilerFetch(input, init) {
     const url = new URL(input instanceof Request ? input.url : input, globalThis.location.href);
     const name = url.href.startsWith(folder.href) ? url.href.slice(folder.href.length) : null;
     if (url.search === '' && Object.hasOwn(manifest.files, name ?? '')) {
-        return fetchCompilerFile(name);
+        if (compileStreaming && name.endsWith('.wasm')) {
+            return Promise.resolve(new Response(new Uint8Array(0), { headers: { [MODULE_HEADER]: name } }));
+        }
+        return compilerFile(name);
     }
     return siteFetch(input, init);
 }
@@ -204,11 +298,14 @@ function compilerFetch(input, init) {
 async function load() {
     // The manifest says what this version of the site holds, and is asked
     // of the host each time (a few hundred bytes, or a 304 answer).
+    let manifestText;
     try {
-        manifest = await fetchFile('manifest.json', 'json', { cache: 'no-cache' });
+        manifestText = await fetchFile('manifest.json', 'text', { cache: 'no-cache' });
+        manifest = JSON.parse(manifestText);
     } catch (error) {
         return { reason: error.status === 404 ? 'missing' : 'download', message: error.message };
     }
+    store = await openStore(manifestText);
     try {
         globalThis.fetch = compilerFetch;
         compiler = await import('./compiler/bundle.js');
@@ -240,7 +337,7 @@ async function fetchAll() {
         received[name] = 0;
     }
     const supportFiles = Promise.all(manifest.support.map(async (name) => {
-        support[name] = new Uint8Array(await (await fetchCompilerFile(name)).arrayBuffer());
+        support[name] = new Uint8Array(await (await compilerFile(name)).arrayBuffer());
     }));
     supportFiles.catch(() => {}); // thrown below, after the package's files
     // With no arguments the package only fetches its files; their
