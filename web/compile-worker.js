@@ -427,12 +427,25 @@ async function compileAnew({ id, name, source }) {
     return { id, ok: true, diagnostics: messages, bytes, ranges: lineRanges(bytes, file) };
 }
 
+// A compile's first run of clang is about twice as slow as later ones: the
+// engine compiles each of the compiler's functions when it is first
+// called, and its faster code for those that run often only later. So
+// once the compiler is loaded, it compiles a small program of its own
+// while the learner edits, and the first Run is as quick as any other. A
+// compile asked for meanwhile waits for it.
+const WARM_UP = '#include <iostream>\nint main() {\n    std::cout << "ready" << \'\\n\';\n}\n';
+let warmUp = Promise.resolve();
+
 onmessage = async ({ data }) => {
     if (data.load) {
         const failed = await load();
         postMessage(failed ? { failed } : { ready: true });
+        if (!failed) {
+            warmUp = clang(manifest.flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
+        }
     } else if (data.compile) {
         try {
+            await warmUp;
             const compiled = await compile(data.compile);
             postMessage({ compiled }, compiled.bytes ? [compiled.bytes.buffer] : []);
         } catch (error) {
