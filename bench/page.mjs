@@ -109,6 +109,12 @@ async function timeEditor(browser, origin) {
         if (run > 0) {
             await page.click('[data-program="maskdemo"] button[aria-label^="Edit "]');
         }
+        // A comment of its own makes each source new, so that each Run
+        // compiles (an unchanged source is not compiled again).
+        await page.$eval('#maskdemo-editor', (area, n) => {
+            area.value = `${area.value.replace(/\/\/ run \d+\n$/, '')}// run ${n}\n`;
+            area.dispatchEvent(new Event('input'));
+        }, run);
         start = performance.now();
         await page.click('[data-program="maskdemo"] button[aria-label^="Run "]');
         await until(['done', 'failed', 'unavailable']);
