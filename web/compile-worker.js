@@ -194,11 +194,12 @@ const folder = new URL('compiler/', globalThis.location.href);
 // http from localhost), the compiler's files are kept there as they are,
 // inflated and checked against their SHA-256, each under its own URL, in
 // a cache named by this folder and the manifest's own hash: a new version
-// of the site is a new cache, and the older ones are deleted. A module
-// compiled from a Response of Cache Storage has a URL, so that Chromium
-// keeps the compiled code beside it and a later visit need not compile
-// the 73 MB compiler again; and no later visit inflates anything. Without
-// Cache Storage (plain http from another host) the files come from
+// of the site is a new cache, and the older ones are deleted. A later
+// visit so inflates nothing and asks the host for nothing but the
+// manifest. (Chromium keeps no compiled code for a module compiled from a
+// Response of Cache Storage in a worker, though it has a URL: see
+// WARM_UP for what spares the learner that compile's cost.) Without Cache
+// Storage (plain http from another host) the files come from
 // fetchCompilerFile on every visit, as the browser's own cache has them.
 let store = null;
 const STORE_PREFIX = `compiler ${folder.href} `;
