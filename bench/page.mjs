@@ -200,16 +200,18 @@ async function openEditor(tab) {
 
 // Runs `source` (maskdemo's own when not given) from the editor: the time
 // from Run to the output shown, or, with `compiled`, to the compile's end.
+// Each Run's source ends in a comment of its own, so that each compiles:
+// the editor does not compile a source again that it ran unchanged.
+let runNumber = 0;
 async function run(tab, source, { compiled = false } = {}) {
     await openEditor(tab);
-    if (source !== undefined) {
-        // As the browser tests put a source in: a learner would type it.
-        await tab.evaluate((text) => {
-            const area = document.getElementById('maskdemo-editor');
-            area.value = text;
-            area.dispatchEvent(new Event('input'));
-        }, source);
-    }
+    runNumber += 1;
+    // As the browser tests put a source in: a learner would type it.
+    await tab.evaluate((text, n) => {
+        const area = document.getElementById('maskdemo-editor');
+        area.value = `${(text ?? area.value).replace(/\/\/ run \d+\n$/, '')}// run ${n}\n`;
+        area.dispatchEvent(new Event('input'));
+    }, source ?? null, runNumber);
     return press(tab, 'run', ENDED, { timed: compiled ? ['running'] : ['done'] });
 }
 

@@ -15,7 +15,8 @@
 // { compile: { id, name, source } }, it answers { compiled: { id, ok,
 // diagnostics, bytes, ranges } }: the compiler's messages as text, and
 // when it succeeded the module and its line table (lines.js) for the
-// file name.cpp.
+// file name.cpp; reused: true when the source had not changed since its
+// last compile, whose module it is.
 
 import { lineRanges } from './lines.js';
 
@@ -196,15 +197,110 @@ async function fetchCompilerFile(name) {
     } });
 }
 
+// Where the browser has Cache Storage (in a secure context: https, or
+// http from localhost), the compiler's files are kept there as they are,
+// inflated and checked against their SHA-256, each under its own URL, in
+// a cache named by this folder and the manifest's own hash: a new version
+// of the site is a new cache, and the older ones are deleted. A later
+// visit so inflates nothing and asks the host for nothing but the
+// manifest. (Chromium keeps no compiled code for a module compiled from a
+// Response of Cache Storage in a worker, though it has a URL: see
+// WARM_UP for what spares the learner that compile's cost.) Without Cache
+// Storage (plain http from another host) the files come from
+// fetchCompilerFile on every visit, as the browser's own cache has them.
+let store = null;
+// The store's name begins so: the site's compiler/ folder, then the hash.
+const storePrefix = () => `compiler ${compilerUrl('').href} `;
+
+async function openStore(manifestText) {
+    if (!globalThis.caches || !globalThis.crypto?.subtle) {
+        return null;
+    }
+    try {
+        const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(manifestText));
+        const name = storePrefix() + hex(digest);
+        for (const older of await caches.keys()) {
+            if (older.startsWith(storePrefix()) && older !== name) {
+                await caches.delete(older);
+            }
+        }
+        return await caches.open(name);
+    } catch {
+        // Storage that the browser refuses (a private window, a full
+        // disk) is as if there were none.
+        return null;
+    }
+}
+
+const hex = (digest) => Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
+
+// A Response of the file compiler/NAME's own bytes: from the store when
+// it has it; else fetched, and when it is the file that the manifest
+// says, put in the store and answered from there.
+async function compilerFile(name) {
+    const url = compilerUrl(name).href;
+    const kept = await store?.match(url).catch(() => undefined);
+    if (kept) {
+        received[name] = expected[name];
+        report();
+        return kept;
+    }
+    const response = await fetchCompilerFile(name);
+    if (!store) {
+        return response;
+    }
+    const bytes = await response.arrayBuffer();
+    if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== manifest.files[name].sha256) {
+        const message = `compiler/${name} is not the file that the site's manifest.json says`;
+        faults.push({ message, stale: true });
+        throw new Error(message);
+    }
+    const type = response.headers.get('Content-Type');
+    try {
+        await store.put(url, new Response(bytes, { headers: { 'Content-Type': type } }));
+        const stored = await store.match(url);
+        if (stored) {
+            return stored;
+        }
+    } catch {
+        // No room in the store: this visit goes on without it.
+        store = null;
+    }
+    return new Response(bytes, { headers: { 'Content-Type': type } });
+}
+
+// The package compiles each of its modules with
+// WebAssembly.compileStreaming from a Response of its own, which has no
+// URL (see fetchCompilerFile). So the fetch that it makes of a module
+// answers with an empty Response that names the module in a header, and
+// WebAssembly.compileStreaming, in this worker, compiles the module from
+// compilerFile in its place.
+const MODULE_HEADER = 'X-Compiler-Module';
+const compileStreaming = WebAssembly.compileStreaming?.bind(WebAssembly);
+if (compileStreaming) {
+    WebAssembly.compileStreaming = async (source) => {
+        const response = await source;
+        const name = response.headers.get(MODULE_HEADER);
+        if (name === null || !Object.hasOwn(manifest.files, name)) {
+            return compileStreaming(response);
+        }
+        await response.body?.cancel();
+        return compileStreaming(compilerFile(name));
+    };
+}
+
 // The fetch that the package captures when its script is first run, and
-// so sees as globalThis.fetch: its files come from fetchCompilerFile, all
-// else as usual.
+// so sees as globalThis.fetch: its files come from compilerFile, its
+// modules by way of WebAssembly.compileStreaming, all else as usual.
 function compilerFetch(input, init) {
     const folder = compilerUrl('');
     const url = new URL(input instanceof Request ? input.url : input, folder);
     const name = url.href.startsWith(folder.href) ? url.href.slice(folder.href.length) : null;
     if (url.search === '' && Object.hasOwn(manifest.files, name ?? '')) {
-        return fetchCompilerFile(name);
+        if (compileStreaming && name.endsWith('.wasm')) {
+            return Promise.resolve(new Response(new Uint8Array(0), { headers: { [MODULE_HEADER]: name } }));
+        }
+        return compilerFile(name);
     }
     return siteFetch(input, init);
 }
@@ -212,11 +308,14 @@ function compilerFetch(input, init) {
 async function load() {
     // The manifest says what this version of the site holds, and is asked
     // of the host each time (a few hundred bytes, or a 304 answer).
+    let manifestText;
     try {
-        manifest = await fetchFile('manifest.json', 'json', { cache: 'no-cache' });
+        manifestText = await fetchFile('manifest.json', 'text', { cache: 'no-cache' });
+        manifest = JSON.parse(manifestText);
     } catch (error) {
         return { reason: error.status === 404 ? 'missing' : 'download', message: error.message };
     }
+    store = await openStore(manifestText);
     try {
         globalThis.fetch = compilerFetch;
         compiler = await import(compilerUrl('bundle.js').href);
@@ -248,12 +347,12 @@ async function fetchAll() {
         received[name] = 0;
     }
     const supportFiles = Promise.all(manifest.support.map(async (name) => {
-        const bytes = new Uint8Array(await (await fetchCompilerFile(name)).arrayBuffer());
+        const bytes = new Uint8Array(await (await compilerFile(name)).arrayBuffer());
         // A name with a folder in it (include/bits/stdc++.h) is a file in
         // that folder: the package takes a folder as an object.
         const path = name.split('/');
-        const folder = path.slice(0, -1).reduce((tree, part) => (tree[part] ??= {}), support);
-        folder[path[path.length - 1]] = bytes;
+        const dir = path.slice(0, -1).reduce((tree, part) => (tree[part] ??= {}), support);
+        dir[path[path.length - 1]] = bytes;
     }));
     supportFiles.catch(() => {}); // thrown below, after the package's files
     // With no arguments the package only fetches its files; their
@@ -292,7 +391,24 @@ async function clang(flags, file, output, source) {
     return { tree, messages: messages.join('') + decoder.decode() };
 }
 
-async function compile({ id, name, source }) {
+// The last compile of each program, { source, compiled }, by its name: a
+// Run of a source unchanged since its last compile is answered with the
+// same module (a copy, since each answer hands its bytes to the page)
+// and reused: true, and clang does not run.
+const lastCompile = new Map();
+
+async function compile(request) {
+    const last = lastCompile.get(request.name);
+    if (last?.source === request.source) {
+        return { ...last.compiled, id: request.id, bytes: last.compiled.bytes?.slice(), reused: true };
+    }
+    const compiled = await compileAnew(request);
+    lastCompile.set(request.name, { source: request.source,
+        compiled: { ...compiled, bytes: compiled.bytes?.slice() } });
+    return compiled;
+}
+
+async function compileAnew({ id, name, source }) {
     const file = `${name}.cpp`;
     const output = `${name}.wasm`;
     let compiled;
@@ -326,13 +442,26 @@ async function compile({ id, name, source }) {
     return { id, ok: true, diagnostics: messages, bytes, ranges: lineRanges(bytes, file) };
 }
 
+// A compile's first run of clang is about twice as slow as later ones: the
+// engine compiles each of the compiler's functions when it is first
+// called, and its faster code for those that run often only later. So
+// once the compiler is loaded, it compiles a small program of its own
+// while the learner edits, and the first Run is as quick as any other. A
+// compile asked for meanwhile waits for it.
+const WARM_UP = '#include <iostream>\nint main() {\n    std::cout << "ready" << \'\\n\';\n}\n';
+let warmUp = Promise.resolve();
+
 onmessage = async ({ data }) => {
     if (data.load) {
         site = data.load;
         const failed = await load();
         postMessage(failed ? { failed } : { ready: true });
+        if (!failed) {
+            warmUp = clang(manifest.flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
+        }
     } else if (data.compile) {
         try {
+            await warmUp;
             const compiled = await compile(data.compile);
             postMessage({ compiled }, compiled.bytes ? [compiled.bytes.buffer] : []);
         } catch (error) {

@@ -768,6 +768,9 @@ export function addEditor(section, page, lesson) {
         if (mine !== generation) {
             return;
         }
+        // Whether the module is the one compiled at an earlier Run of the
+        // same source (for anyone testing the page, as `state` is).
+        status.dataset.reused = String(Boolean(compiled.reused));
         const found = diagnosticsOf(compiled.diagnostics, file);
         showDiagnostics(found);
         if (!compiled.ok) {

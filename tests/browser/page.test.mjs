@@ -20,6 +20,7 @@ import {
     cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync,
     writeFileSync,
 } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -669,6 +670,41 @@ async function gzipEncoded(engine, name) {
     }
 }
 
+// The compiler kept in the browser's profile: a tab there loads it, and
+// after a reload, from a host that no longer has any of the compiler's
+// files but its script and manifest, Edit loads it again and Run of an
+// edited arithdemo gives its output.
+async function keptCompiler(engine) {
+    doing = 'visiting again with the compiler kept in the browser';
+    const copy = linkedCopy({});
+    const server = await serve(copy);
+    const tab = await engine.newTab({ profile: true });
+    try {
+        const { source, first: want } = editCases.find((each) => each.program === 'arithdemo');
+        for (const visit of ['first', 'second']) {
+            await tab.open(`${server.origin}/`);
+            await pressButton(tab, 'arithdemo', 'edit');
+            await waitState(tab, 'arithdemo', ['ready', 'unavailable']);
+            const state = await runEdited(tab, 'arithdemo', source);
+            const first = (await pairs(tab, 'arithdemo'))[0]?.[0];
+            if (state !== 'done' || first !== want) {
+                fail(`on the ${visit} visit, Run of an edit ended ${state} with ${JSON.stringify(first)}: `
+                    + (await editorStatus(tab, 'arithdemo')).text);
+            }
+            for (const name of Object.keys(JSON.parse(readFileSync(join(site, 'compiler/manifest.json'),
+                'utf8')).files)) {
+                rmSync(join(copy, 'compiler', name), { force: true });
+                rmSync(join(copy, 'compiler', `${name}.gz`), { force: true });
+            }
+        }
+        await expectNoFaults(tab, server);
+    } finally {
+        await tab.close();
+        await server.close();
+        rmSync(copy, { recursive: true });
+    }
+}
+
 // A copy of the site in a folder of its own: links to the site's files,
 // but for `files`, { 'compiler/NAME': bytes }, which are written.
 function linkedCopy(files) {
@@ -740,6 +776,7 @@ async function staleCache(engine, name) {
             writeFileSync(join(copy, changed), longer);
             utimesSync(join(copy, changed), daysAgo(20), daysAgo(20));
             manifest.files['lesson.h'].bytes = Buffer.byteLength(longer);
+            manifest.files['lesson.h'].sha256 = createHash('sha256').update(longer).digest('hex');
             writeFileSync(join(copy, 'compiler/manifest.json'), JSON.stringify(manifest));
         }
         await tab.close();
@@ -1383,9 +1420,24 @@ const checks = {
             fail(`a link to a program that does not exist is told as ${JSON.stringify(unknown)}`);
         }
 
+        // A source run twice unchanged is compiled once: the second Run
+        // runs the first one's module, to the same output.
+        doing = 'running an unchanged source again';
+        const twice = [];
+        for (let run = 0; run < 2; run++) {
+            const state = await runEdited(tab, 'arithdemo', `${source}// run twice\n`);
+            twice.push({ state, reused: await tab.evaluate((css) => document.querySelector(css).dataset.reused,
+                `${section('arithdemo')} .editor-status`), output: (await pairs(tab, 'arithdemo'))[0]?.[0] });
+        }
+        if (JSON.stringify(twice.map(({ state, reused }) => [state, reused]))
+            !== '[["done","false"],["done","true"]]' || twice[1].output !== twice[0].output) {
+            fail(`a source run twice unchanged gave ${JSON.stringify(twice)}`);
+        }
+
         await expectNoFaults(tab, server);
         await tab.close();
         await server.close();
+        await keptCompiler(engine);
     },
 
     // The one-file lesson, copied into a folder of its own and opened from

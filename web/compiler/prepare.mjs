@@ -14,9 +14,12 @@
 // NAME.gz, which the page fetches in its place (see compile-worker.js), so
 // that a learner downloads about a third of the compiler whether the web
 // host compresses or not. manifest.json tells the page the flags and the
-// files, with the size of each and of its copy.
+// files, with the size of each and of its copy, and the SHA-256 of each,
+// with which the page checks a file before it keeps it in the browser's
+// Cache Storage.
 
 import { execFile } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -59,6 +62,14 @@ const stack = ['-Wl,--stack-first', '-Wl,-z,stack-size=8388608', '-Wl,--export=_
 // The lesson's headers, read in once from the precompiled header, which
 // clang finds beside the header that -include names.
 const header = '#include <cstdio>\n#include <cstdlib>\n#include <iostream>\n';
+// The header is made with the templates that its own code uses already
+// instantiated (<iostream>'s streams, above all), which a compile would
+// otherwise instantiate again each time; and a compile that uses it does
+// not check it against the headers it was made from, which come in the
+// same tar as the compiler and cannot differ. Together they take about a
+// third off a compile and link of the lesson's programs.
+const headerFlags = ['-fpch-instantiate-templates'];
+const usingHeader = ['-Xclang', '-fno-validate-pch', '-include', 'lesson.h'];
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
@@ -76,7 +87,7 @@ cpSync(licenses, join(out, 'LICENSES'), { recursive: true });
 const quiet = { stdout: (bytes) => bytes && process.stdout.write(bytes),
     stderr: (bytes) => bytes && process.stderr.write(bytes), fetchProgress() {} };
 await runClang(null, {}, quiet); // fetches its files, quietly
-const made = await runClang(['clang++', ...flags, ...checks, '-x', 'c++-header', 'lesson.h', '-o', 'lesson.h.pch'],
+const made = await runClang(['clang++', ...flags, ...checks, ...headerFlags, '-x', 'c++-header', 'lesson.h', '-o', 'lesson.h.pch'],
     { 'lesson.h': header }, quiet);
 const object = await runClang(['clang++', ...flags, '-c', 'unbuffered.cpp', '-o', 'unbuffered.o'],
     { 'unbuffered.cpp': readFileSync(unbufferedSource, 'utf8') }, quiet);
@@ -109,14 +120,14 @@ const environment = { ...process.env };
 delete environment.GZIP;
 await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) => {
     const bytes = statSync(join(out, name)).size;
-    files[name] = { bytes };
+    files[name] = { bytes, sha256: createHash('sha256').update(readFileSync(join(out, name))).digest('hex') };
     if (bytes >= LARGE) {
         await execFileAsync(gzip, ['-9nkf', join(out, name)], { env: environment });
         files[name].gzip = statSync(join(out, `${name}.gz`)).size;
     }
 }));
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
-    flags: [...flags, ...checks, '-include', 'lesson.h'],
+    flags: [...flags, ...checks, ...usingHeader],
     link: ['unbuffered.o', 'undefined.o', ...libraries, ...stack],
     support: Object.keys(support),
     files,
