@@ -14,6 +14,7 @@
 // never leaves the browser: the compiler runs in it, and a link's source
 // is in the fragment, which the browser does not send to the server.
 
+import { controlsNote, marked } from './controls.js';
 import { splitSource } from './statements.js';
 import { statementLines, Pieces, writers } from './observe.js';
 
@@ -572,7 +573,7 @@ export function addEditor(section, page, lesson) {
         const lines = editor.area.value.split('\n');
         const width = String(lines.length).length;
         editor.printed.replaceChildren(...lines.slice(0, SOURCE_LINES).map((line, n) => element('span', '',
-            `${String(n + 1).padStart(width)}  ${line}`)));
+            `${String(n + 1).padStart(width)}  ${marked(line)}`)));
     };
     window.addEventListener('beforeprint', copyForPrint);
 
@@ -602,6 +603,11 @@ export function addEditor(section, page, lesson) {
         const locked = element('p', 'editor-locked', 'The text is locked while it compiles and '
             + 'runs: it can be changed again when the run ends.');
         locked.hidden = true;
+        // What the text's control characters are, which a textarea cannot
+        // show as marks: told under it, and brought up to date as it is
+        // typed (see tellControls).
+        const controls = element('p', 'editor-controls');
+        controls.hidden = true;
         // The program's standard input, read as it was typed.
         const inputLabel = element('label', 'editor-label', 'Standard input');
         const inputArea = element('textarea', 'editor-text editor-input');
@@ -620,7 +626,7 @@ export function addEditor(section, page, lesson) {
             + `then runs for at most ${TIME_LIMIT_MS / 1000} s and writes at most ${OUTPUT_LIMIT / 1024} KiB.`);
         const printed = element('pre', 'listing editor-print');
         printed.setAttribute('aria-hidden', 'true');
-        editor = { area, gutter, list, locked, inputArea, printed, count: 0, marks: new Map() };
+        editor = { area, gutter, list, locked, controls, inputArea, printed, count: 0, marks: new Map() };
         // What differs from compiling the same source on a PC.
         const code = (text) => element('code', '', text);
         const note = element('p', 'editor-note');
@@ -629,14 +635,30 @@ export function addEditor(section, page, lesson) {
             + 'standard input is only what the box under the text holds.');
         area.addEventListener('input', () => {
             number();
+            tellControls();
             clearTimeout(copyTimer);
             copyTimer = setTimeout(copyForPrint, 500);
         });
-        page.fill(sourcePane, label, locked, box, printed, list, inputLabel, inputBox, note, limits);
+        page.fill(sourcePane, label, locked, box, controls, printed, list, inputLabel, inputBox, note, limits);
         number();
+        tellControls();
         copyForPrint();
         buttons();
         placeCaret(at);
+    }
+
+    // What the editor's text holds of control characters, under it, or
+    // nothing; returns what it says.
+    const controlsTold = (text) => {
+        const note = controlsNote(text);
+        return note && `${note}; they are shown as marks in the listing after Run.`;
+    };
+    function tellControls() {
+        const told = controlsTold(editor.area.value);
+        if (editor.controls.textContent !== told) {
+            editor.controls.textContent = told;
+        }
+        editor.controls.hidden = !told;
     }
 
     // Shows `text` (the edited or the lesson's source) as the page's
@@ -968,11 +990,13 @@ export function addEditor(section, page, lesson) {
                 editor.inputArea.value = linkedInput;
                 showDiagnostics([]);
                 copyForPrint();
+                tellControls();
             } else {
                 openEditor(text);
             }
+            const controls = controlsTold(text);
             say('linked', `This is a changed version of ${file}, from the link that opened this page; `
-                + 'it has not run. Press Run to compile and run it.');
+                + `it has not run. Press Run to compile and run it.${controls && ` ${controls}`}`);
         },
     };
 }

@@ -9,6 +9,7 @@
 //
 // Everything from the files is put into the page as text, never as HTML.
 
+import { MARKS, controlsNote, hasControl, visibly } from './controls.js';
 import { addEditor, brokenRule, linkedSource } from './editor.js';
 import { listingElement } from './listing.js';
 import { Pieces, writerFinder, writers } from './observe.js';
@@ -127,10 +128,13 @@ function sourceStatements(pane) {
 
 // Lists `source` in the pane (see listing.js), as the build lists the
 // lesson's sources, with the statements of the source lines `lines` that
-// a run saw writing marked too; returns the statements' elements.
+// a run saw writing marked too, and a note under it when it holds control
+// characters, which it shows as marks; returns the statements' elements.
 function showSource(pane, source, lines) {
     const { pre, statements } = listingElement(source, lines);
-    fill(pane, pre);
+    const note = controlsNote(source);
+    const told = note ? [element('p', 'note', `${note}: each is shown here as a mark, ${MARKS}.`)] : [];
+    fill(pane, pre, ...told);
     return statements;
 }
 
@@ -166,38 +170,6 @@ function showUnder(statements, lines, result) {
             under.hidden = true;
         }
     });
-}
-
-// Characters that a terminal acts on, or that reorder the text around
-// them, rather than show: the C0 controls but the tab and the line end,
-// DEL, the C1 controls, and Unicode's bidirectional controls. An output
-// shows each as a mark: a control picture (a carriage return as ␍, an
-// escape as ␛) or its code point, as ⟨U+202E⟩.
-const CONTROL = /[\0-\x08\x0b-\x1f\x7f-\x9f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
-
-function controlMark(char) {
-    const code = char.codePointAt(0);
-    if (code < 0x20) {
-        return String.fromCodePoint(0x2400 + code);
-    }
-    if (code === 0x7f) {
-        return '\u2421';
-    }
-    return `\u27e8U+${code.toString(16).toUpperCase().padStart(4, '0')}\u27e9`;
-}
-const hasControl = (text) => new RegExp(CONTROL.source).test(text);
-
-// `text` with its control characters shown as marks: the text as nodes
-// to show, and as a string to name it by.
-function visibly(text) {
-    const nodes = [];
-    let at = 0;
-    for (const { 0: char, index } of text.matchAll(CONTROL)) {
-        nodes.push(text.slice(at, index), element('span', 'control', controlMark(char)));
-        at = index + char.length;
-    }
-    nodes.push(text.slice(at));
-    return { nodes: nodes.filter((node) => node !== ''), name: text.replace(CONTROL, controlMark) };
 }
 
 // The most output lines that are shown as lines of their own, to be
@@ -266,9 +238,7 @@ function showOutput(pane, { stdout, stderr, status, stopped }) {
     }
     if (hasControl(stdout) || hasControl(stderr)) {
         notes[0].append(' The output holds control characters, which a terminal would act on '
-            + 'rather than show, or which reorder the text around them: each is shown as a mark, '
-            + 'a carriage return as \u240d, an escape as \u241b, others as their code, such as '
-            + '\u27e8U+202E\u27e9.');
+            + `rather than show, or which reorder the text around them: each is shown as a mark, ${MARKS}.`);
     }
     if (stderr) {
         const errors = element('pre', 'listing');

@@ -5,6 +5,7 @@
 // marked; and after the line that ends each output statement, room for
 // its output, which a phone shows there.
 
+import { marked, visibly } from './controls.js';
 import { splitSource } from './statements.js';
 
 // The listing of `source`: its lines, each { pieces, indent, ends }, the
@@ -12,7 +13,8 @@ import { splitSource } from './statements.js';
 // stays whole even when it spans lines, and ends telling whether an output
 // statement ends on the line. A statement's piece has a name too, its
 // line number and its text, "line 12: std::cout << a << "\n";", since
-// several statements of a program can read alike; the number of output statements; and whether
+// several statements of a program can read alike, its control characters
+// as marks (controls.js); the number of output statements; and whether
 // the last of them, as far as its text tells, ends its output line.
 // `lines`, when given, are the source lines that a run saw writing, whose
 // statements are marked too (see statements.js).
@@ -34,7 +36,7 @@ export function listingLines(source, lines) {
     };
     for (const { kind, text } of splitSource(source, lines)) {
         if (kind === 'statement') {
-            pieces.push({ kind, text, name: `line ${lineNumber}: ${text.replace(/\s+/g, ' ')}` });
+            pieces.push({ kind, text, name: `line ${lineNumber}: ${marked(text).replace(/\s+/g, ' ')}` });
             lineNumber += text.split('\n').length - 1;
             ends = true;
             statements += 1;
@@ -55,13 +57,14 @@ export function listingLines(source, lines) {
 
 // The listing of `source` as the page's elements, in the browser: the
 // <pre> and its statements' elements, in order, marked as listingLines
-// marks them. The text goes in as text.
+// marks them. The text goes in as text, its control characters as marks,
+// which reorder nothing around them (controls.js).
 export function listingElement(source, lines) {
     const make = (tag, className, text) => {
         const node = document.createElement(tag);
         node.className = className;
         if (text !== undefined) {
-            node.textContent = text;
+            node.append(...visibly(text).nodes);
         }
         return node;
     };
@@ -72,7 +75,7 @@ export function listingElement(source, lines) {
         line.dataset.indent = indent;
         for (const { kind, text, name } of pieces) {
             if (kind === 'code') {
-                line.append(text);
+                line.append(...visibly(text).nodes);
             } else {
                 const piece = make(kind === 'statement' ? 'a' : 'span', kind, text);
                 line.append(piece);

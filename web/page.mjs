@@ -18,16 +18,20 @@
 // shows there.
 
 import { readFileSync, writeFileSync } from 'node:fs';
+import { CONTROL, controlMark } from './controls.js';
 import { listingLines } from './listing.js';
 
 const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+// A listing's text as HTML, its control characters, if it has any, shown
+// as marks, as the editor's listing shows them.
+const shown = (text) => escaped(text).replace(CONTROL, (char) => `<span class="control">${controlMark(char)}</span>`);
 
 const pieceHtml = ({ kind, text, name }) => {
     if (kind === 'statement') {
         return `<a class="statement" aria-label="${escaped(name).replace(/"/g, '&quot;')}">`
-            + `${escaped(text)}</a>`;
+            + `${shown(text)}</a>`;
     }
-    return kind === 'comment' ? `<span class="comment">${escaped(text)}</span>` : escaped(text);
+    return kind === 'comment' ? `<span class="comment">${shown(text)}</span>` : shown(text);
 };
 
 // The listing's HTML (see listing.js), the number of output statements in

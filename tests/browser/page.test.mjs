@@ -1434,6 +1434,46 @@ const checks = {
             fail(`a source run twice unchanged gave ${JSON.stringify(twice)}`);
         }
 
+        // A "Trojan source": bidirectional controls in a comment make a
+        // line read as if an `if` guarded it, and one is in a statement's
+        // text too. The editor and a link's status say what the source
+        // holds and where; after Run the listing shows each control as a
+        // mark, in its text and in the statement's name, with a note.
+        doing = 'a source with bidirectional controls';
+        const BIDI = /[\u202a-\u202e\u2066-\u2069]/;
+        const trojan = edit(edit(sourceOf('arithdemo'), '    int a = 15;\n',
+            '    int a = 15;\n    /*\u202e } \u2066if (a == 0)\u2069 \u2066 begin only when zero */\n'),
+        '<< " + " <<', '<< " +\u202e " <<');
+        const held = trojan.split('\n').flatMap((text, n) => (BIDI.test(text) ? [n + 1] : []));
+        const trojanLines = `bidirectional control characters (lines ${held.join(', ')})`;
+        await putSource(tab, 'arithdemo', trojan);
+        await pressButton(tab, 'arithdemo', 'link');
+        await waitState(tab, 'arithdemo', ['link']);
+        await tab.evaluate((css) => {
+            window.location.hash = new URL(document.querySelector(css).href).hash;
+        }, `${section('arithdemo')} .editor-link a`);
+        await waitState(tab, 'arithdemo', ['linked']);
+        const warned = await tab.evaluate((css) => ({
+            status: document.querySelector(`${css} .editor-status`).textContent,
+            note: document.querySelector(`${css} .editor-controls:not([hidden])`)?.textContent,
+        }), section('arithdemo'));
+        if (!warned.status.includes(trojanLines) || !warned.note?.includes(trojanLines)) {
+            fail(`the editor with a Trojan source says ${JSON.stringify(warned)}`);
+        }
+        await pressButton(tab, 'arithdemo', 'run');
+        await waitState(tab, 'arithdemo', ['done', 'failed', 'unavailable']);
+        const listed = await tab.evaluate((css) => ({
+            text: document.querySelector(`${css} .source pre.listing`)?.textContent,
+            names: [...document.querySelectorAll(`${css} .source .statement`)]
+                .map((node) => node.getAttribute('aria-label')).join('\n'),
+            note: document.querySelector(`${css} .source > .note`)?.textContent,
+        }), section('arithdemo'));
+        if (!listed.text || BIDI.test(listed.text) || BIDI.test(listed.names)
+            || !listed.text.includes('/*\u27e8U+202E\u27e9 } \u27e8U+2066\u27e9if (a == 0)\u27e8U+2069\u27e9')
+            || !listed.names.includes('" +\u27e8U+202E\u27e9 "') || !listed.note?.includes(trojanLines)) {
+            fail(`after Run a Trojan source is listed as ${JSON.stringify(listed)}`);
+        }
+
         await expectNoFaults(tab, server);
         await tab.close();
         await server.close();
