@@ -706,18 +706,23 @@ async function keptCompiler(engine) {
 }
 
 // A copy of the site in a folder of its own: links to the site's files,
-// but for `files`, { 'compiler/NAME': bytes }, which are written.
+// but for `files`, { 'compiler/NAME': bytes }, which are written. The
+// folders of compiler/ (include/bits/, for one) are folders of the copy's
+// own, so that a file removed from the copy is never the site's.
 function linkedCopy(files) {
     const copy = scratch();
-    for (const folder of ['', 'compiler']) {
+    const lay = (folder) => {
         mkdirSync(join(copy, folder), { recursive: true });
-        for (const file of readdirSync(join(site, folder))) {
-            const path = join(folder, file);
-            if (path !== 'compiler' && !Object.hasOwn(files, path)) {
+        for (const entry of readdirSync(join(site, folder), { withFileTypes: true })) {
+            const path = join(folder, entry.name);
+            if (path === 'compiler' || (folder.startsWith('compiler') && entry.isDirectory())) {
+                lay(path);
+            } else if (!Object.hasOwn(files, path)) {
                 symlinkSync(join(site, path), join(copy, path));
             }
         }
-    }
+    };
+    lay('');
     for (const [path, bytes] of Object.entries(files)) {
         writeFileSync(join(copy, path), bytes);
     }
