@@ -1,0 +1,60 @@
+#!/bin/sh
+# Runs the tests of a build folder and fails unless every one of them ran:
+# a failed test fails the run, and so does a skipped one, named with the
+# reason that it gave, and a test without a time limit of its own. This is
+# how CI and the release command run the suite, since neither may skip a
+# test.
+#
+#   sh tests/run-tests.sh [--as NAME] BUILD [CTEST OPTIONS...]
+#
+# NAME starts the closing message (run-tests.sh by default), so that it
+# names the command that the builder ran. The time limits come from what
+# "ctest --show-only=json-v1" lists (timeouts.cmake reads it), the skips
+# from the JUnit file that ctest writes, BUILD/tests.xml, where a skipped
+# test has status="notrun" and its output, with the check's "SKIP:" line,
+# in system-out.
+
+as=run-tests.sh
+if [ "$1" = --as ]; then
+    as=$2
+    shift 2
+fi
+build=$1
+shift
+here=$(dirname "$0")
+
+ctest --test-dir "$build" --show-only=json-v1 >"$build/tests.json" || exit 1
+cmake -D TESTS="$build/tests.json" -P "$here/timeouts.cmake" || exit 1
+
+rm -f "$build/tests.xml"
+status=0
+# The file is named relative to the build folder.
+ctest --test-dir "$build" --output-on-failure --no-tests=error --output-junit tests.xml "$@" || status=$?
+[ "$status" -eq 0 ] || exit "$status"
+[ -f "$build/tests.xml" ] || { echo "$as: ctest wrote no $build/tests.xml" >&2; exit 1; }
+
+# Each skipped test's "SKIP:" lines, as "NAME: SKIP: ...", then the line
+# "skipped NAME" for each; the test names are the project's own, without
+# quotes or spaces.
+report=$(awk '
+    function unescape(s) {
+        gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
+        gsub(/&apos;/, "\047", s); gsub(/&amp;/, "\\&", s)
+        return s
+    }
+    /<testcase / {
+        name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+        skipped = ($0 ~ /status="notrun"/)
+        if (skipped) names = names " " name
+    }
+    skipped {
+        line = $0; sub(/.*<system-out>/, "", line)
+        if (line ~ /^SKIP:/) print name ": " unescape(line)
+    }
+    END { print "skipped" names }
+' "$build/tests.xml") || exit 1
+skipped=${report##*skipped}
+[ -n "$skipped" ] || exit 0
+printf '%s\n' "${report%skipped*}" | sed '/^$/d'
+echo "$as: every test must run, and these were skipped:$skipped" >&2
+exit 1
