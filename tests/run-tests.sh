@@ -6,25 +6,35 @@
 # test.
 #
 #   sh tests/run-tests.sh [--as NAME] BUILD [CTEST OPTIONS...]
+#   sh tests/run-tests.sh --timeouts BUILD
 #
 # NAME starts the closing message (run-tests.sh by default), so that it
-# names the command that the builder ran. The time limits come from what
+# names the command that the builder ran. With --timeouts it checks the
+# time limits alone, for a build whose tests have run already. The limits come from what
 # "ctest --show-only=json-v1" lists (timeouts.cmake reads it), the skips
 # from the JUnit file that ctest writes, BUILD/tests.xml, where a skipped
 # test has status="notrun" and its output, with the check's "SKIP:" line,
 # in system-out.
 
 as=run-tests.sh
-if [ "$1" = --as ]; then
+timeouts_only=no
+case $1 in
+--as)
     as=$2
     shift 2
-fi
+    ;;
+--timeouts)
+    timeouts_only=yes
+    shift
+    ;;
+esac
 build=$1
 shift
 here=$(dirname "$0")
 
 ctest --test-dir "$build" --show-only=json-v1 >"$build/tests.json" || exit 1
 cmake -D TESTS="$build/tests.json" -P "$here/timeouts.cmake" || exit 1
+[ "$timeouts_only" = no ] || exit 0
 
 rm -f "$build/tests.xml"
 status=0
