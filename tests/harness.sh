@@ -58,11 +58,12 @@ odd-tmpdir)
     ;;
 asan-options)
     # An "emulator" that notes the ASAN_OPTIONS it was given, then runs
-    # the program.
-    # shellcheck disable=SC2016 # $ASAN_OPTIONS is the written script's own
-    printf '#!/bin/sh\necho "$ASAN_OPTIONS" >"%s"\nexec "$@"\n' "$work/noted" >"$work/note"
+    # the program. It finds its file in the environment, so that no path
+    # is written into its code.
+    # shellcheck disable=SC2016 # the variables are the written script's own
+    printf '#!/bin/sh\necho "$ASAN_OPTIONS" >"$NOTED"\nexec "$@"\n' >"$work/note"
     status=0
-    ASAN_OPTIONS=check_initialization_order=1 \
+    NOTED=$work/noted ASAN_OPTIONS=check_initialization_order=1 \
         sh "$here/check.sh" one-write "$(expected "$1")" sh "$work/note" "$1" || status=$?
     [ "$status" -ne 77 ] || exit 77
     [ "$status" -eq 0 ] || fail "the one-write check failed under the noting emulator"
