@@ -15,6 +15,9 @@
 #   interrupt SIGNAL          a check ended by SIGNAL (HUP, INT or TERM)
 #                             removes its temporary folder and ends by
 #                             that signal
+#   run-tests                 run-tests.sh fails on a skipped test, with
+#                             its reason, and on a test without a time
+#                             limit
 #
 # PROGRAM is a program of this machine, PROBE the locale-probe built with
 # it. Each case works in a folder of its own, harness-CASE, in the current
@@ -110,6 +113,42 @@ interrupt)
     wait "$pid" || status=$?
     [ "$status" -eq $((128 + number)) ] || fail "check.sh ended by SIG$1 with status $status"
     [ -z "$(ls -A "$work/tmp")" ] || fail "check.sh ended by SIG$1 left $(ls -A "$work/tmp") in its temporary folder"
+    ;;
+run-tests)
+    # run-tests.sh over a small project of its own, configured three
+    # ways: every test ran within its limit, which passes; a test
+    # skipped, whose name and reason, escaped in the JUnit file, must be
+    # told; a test without a time limit, which must be named.
+    mkdir "$work/project"
+    cat >"$work/project/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(fixture NONE)
+enable_testing()
+add_test(NAME passes COMMAND sh -c "exit 0")
+set_tests_properties(passes PROPERTIES TIMEOUT 60)
+if(SKIPPED)
+  add_test(NAME skipped COMMAND sh -c "echo 'SKIP: no <tool> & \"so\" on (Debian package tool)'; exit 77")
+  set_tests_properties(skipped PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endif()
+if(UNTIMED)
+  add_test(NAME untimed COMMAND sh -c "exit 0")
+endif()
+EOF
+    while read -r option expected_status expected; do
+        build=$work/build$option
+        cmake -S "$work/project" -B "$build" "$option" >/dev/null || fail "cannot configure $work/project"
+        status=0
+        sh "$here/run-tests.sh" "$build" >"$work/out" 2>&1 || status=$?
+        if [ "$status" -ne "$expected_status" ] || ! grep -qF -- "$expected" "$work/out"; then
+            cat "$work/out"
+            fail "with $option, run-tests.sh ended with status $status, not $expected_status with the line: $expected"
+        fi
+    done <<EOF
+-DNONE=ON 0 100% tests passed
+-DSKIPPED=ON 1 skipped: SKIP: no <tool> & "so" on (Debian package tool)
+-DSKIPPED=ON 1 run-tests.sh: every test must run, and these were skipped: skipped
+-DUNTIMED=ON 1 untimed
+EOF
     ;;
 *)
     fail "no such case: $case"

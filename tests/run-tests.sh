@@ -43,9 +43,9 @@ ctest --test-dir "$build" --output-on-failure --no-tests=error --output-junit te
 [ "$status" -eq 0 ] || exit "$status"
 [ -f "$build/tests.xml" ] || { echo "$as: ctest wrote no $build/tests.xml" >&2; exit 1; }
 
-# Each skipped test's "SKIP:" lines, as "NAME: SKIP: ...", then the line
-# "skipped NAME" for each; the test names are the project's own, without
-# quotes or spaces.
+# A line "skipped NAME" for each skipped test and a line "reason NAME:
+# SKIP: ..." for each "SKIP:" line of its output; the test names are the
+# project's own, without quotes or spaces.
 report=$(awk '
     function unescape(s) {
         gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
@@ -55,16 +55,15 @@ report=$(awk '
     /<testcase / {
         name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
         skipped = ($0 ~ /status="notrun"/)
-        if (skipped) names = names " " name
+        if (skipped) print "skipped " name
     }
     skipped {
         line = $0; sub(/.*<system-out>/, "", line)
-        if (line ~ /^SKIP:/) print name ": " unescape(line)
+        if (line ~ /^SKIP:/) print "reason " name ": " unescape(line)
     }
-    END { print "skipped" names }
 ' "$build/tests.xml") || exit 1
-skipped=${report##*skipped}
-[ -n "$skipped" ] || exit 0
-printf '%s\n' "${report%skipped*}" | sed '/^$/d'
-echo "$as: every test must run, and these were skipped:$skipped" >&2
+[ -n "$report" ] || exit 0
+printf '%s\n' "$report" | sed -n 's/^reason //p'
+# shellcheck disable=SC2046 # the test names, one a word, on one line
+echo "$as: every test must run, and these were skipped:" $(printf '%s\n' "$report" | sed -n 's/^skipped //p') >&2
 exit 1
