@@ -288,22 +288,10 @@ export HOME="$top/$work/home"
 export ARCHIVE_REQUIRED=yes
 
 # run_tests BUILD [CTEST OPTIONS...]: runs the build's tests and fails on a
-# failed test and on a skipped one, with the reason that it gave.
+# failed test, on a skipped one, with the reason that it gave, and on one
+# without a time limit (tests/run-tests.sh, as CI runs them).
 run_tests() {
-    build=$1
-    shift
-    status=0
-    ctest --test-dir "$build" --output-on-failure --no-tests=error "$@" >"$build/tests.log" 2>&1 || status=$?
-    cat "$build/tests.log"
-    [ "$status" -eq 0 ] || exit "$status"
-    skipped=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*Skipped.*/\1/p' "$build/tests.log")
-    [ -n "$skipped" ] || return 0
-    for test in $skipped; do
-        ctest --test-dir "$build" -V -R "^$test\$" 2>&1 | grep 'SKIP:' | sed "s/^/$test: /" || true
-    done
-    # shellcheck disable=SC2086 # the test names, one a word, on one line
-    echo "release.sh: a release runs every test, and these were skipped:" $skipped >&2
-    exit 1
+    sh "$top/tests/run-tests.sh" --as release.sh "$@" || exit
 }
 
 # Every binary archive, the machine's own, then each target's, and the

@@ -1,6 +1,6 @@
 # Fails unless every test of a build folder has a time limit of its own.
 #
-#   cmake -D TESTS=<file> -P .ci/check-timeouts.cmake
+#   cmake -D TESTS=<file> -P tests/timeouts.cmake
 #
 # TESTS is what "ctest --show-only=json-v1" printed for the build folder.
 file(READ "${TESTS}" json)
