@@ -48,6 +48,10 @@ function changed(path, changes) {
     return text;
 }
 
+// A path as the servers' configuration files quote it: a folder of the
+// site or of the test may hold spaces and quotes.
+const quoted = (path) => `"${path.replace(/[\\"]/g, '\\$&')}"`;
+
 // Each server: the program, the Debian package that brings it, and
 // setup(folder, port, site, options), which writes its configuration into `folder`
 // and returns the arguments to run it with.
@@ -59,19 +63,19 @@ export const SERVERS = {
             writeFileSync(join(folder, 'site.conf'), [
                 'server {',
                 `    listen 127.0.0.1:${port};`,
-                `    root ${site};`,
+                `    root ${quoted(site)};`,
                 '    index index.html;',
                 '}', ''].join('\n'));
             // Where nginx keeps request bodies and the like, which it
             // makes when it starts.
             const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
-                .map((what) => `\t${what}_temp_path ${join(folder, what)};\n`).join('');
+                .map((what) => `\t${what}_temp_path ${quoted(join(folder, what))};\n`).join('');
             writeFileSync(join(folder, 'nginx.conf'), changed('/etc/nginx/nginx.conf', [
                 [/^user .*;$/m, asRoot ? '$&' : ''],
-                [/^pid .*;$/m, `pid ${join(folder, 'nginx.pid')};`],
-                [/^error_log .*;$/m, `error_log ${join(folder, 'error.log')};`],
-                [/^(\s*)access_log .*;$/m, `$1access_log ${join(folder, 'access.log')};\n${temp}`],
-                [/^(\s*)include \/etc\/nginx\/sites-enabled\/\*;$/m, `$1include ${join(folder, 'site.conf')};`],
+                [/^pid .*;$/m, `pid ${quoted(join(folder, 'nginx.pid'))};`],
+                [/^error_log .*;$/m, `error_log ${quoted(join(folder, 'error.log'))};`],
+                [/^(\s*)access_log .*;$/m, `$1access_log ${quoted(join(folder, 'access.log'))};\n${temp}`],
+                [/^(\s*)include \/etc\/nginx\/sites-enabled\/\*;$/m, `$1include ${quoted(join(folder, 'site.conf'))};`],
             ]));
             return ['-e', join(folder, 'error.log'), '-c', join(folder, 'nginx.conf'), '-g', 'daemon off;'];
         },
@@ -84,11 +88,11 @@ export const SERVERS = {
             // enabled, and the site in place of Debian's ports and sites.
             writeFileSync(join(folder, 'apache2.conf'), [
                 'ServerRoot "/etc/apache2"',
-                `DefaultRuntimeDir ${folder}`,
-                `PidFile ${join(folder, 'apache2.pid')}`,
-                `Mutex file:${folder} default`,
+                `DefaultRuntimeDir ${quoted(folder)}`,
+                `PidFile ${quoted(join(folder, 'apache2.pid'))}`,
+                `Mutex ${quoted(`file:${folder}`)} default`,
                 ...(asRoot ? ['User www-data', 'Group www-data'] : []),
-                `ErrorLog ${join(folder, 'error.log')}`,
+                `ErrorLog ${quoted(join(folder, 'error.log'))}`,
                 'LogLevel warn',
                 'IncludeOptional mods-enabled/*.load',
                 'IncludeOptional mods-enabled/*.conf',
@@ -100,8 +104,8 @@ export const SERVERS = {
                 '    AllowOverride None',
                 '    Require all denied',
                 '</Directory>',
-                `DocumentRoot "${site}"`,
-                `<Directory "${site}">`,
+                `DocumentRoot ${quoted(site)}`,
+                `<Directory ${quoted(site)}>`,
                 '    Options Indexes FollowSymLinks',
                 '    AllowOverride All',
                 '    Require all granted',
@@ -110,7 +114,7 @@ export const SERVERS = {
                 '    Require all denied',
                 '</FilesMatch>',
                 'LogFormat "%h %l %u %t \\"%r\\" %>s %O" common',
-                `CustomLog ${join(folder, 'access.log')} common`,
+                `CustomLog ${quoted(join(folder, 'access.log'))} common`,
                 ''].join('\n'));
             return ['-f', join(folder, 'apache2.conf'), '-DFOREGROUND'];
         },
@@ -132,10 +136,10 @@ export const SERVERS = {
                 chownSync(join(folder, 'error.log'), Number(uid), Number(gid));
             }
             writeFileSync(join(folder, 'lighttpd.conf'), changed('/etc/lighttpd/lighttpd.conf', [
-                [/^server\.document-root\s*=.*$/m, `server.document-root = "${site}"`],
-                [/^server\.upload-dirs\s*=.*$/m, `server.upload-dirs = ( "${folder}" )`],
-                [/^server\.errorlog\s*=.*$/m, `server.errorlog = "${join(folder, 'error.log')}"`],
-                [/^server\.pid-file\s*=.*$/m, `server.pid-file = "${join(folder, 'lighttpd.pid')}"`],
+                [/^server\.document-root\s*=.*$/m, `server.document-root = ${quoted(site)}`],
+                [/^server\.upload-dirs\s*=.*$/m, `server.upload-dirs = ( ${quoted(folder)} )`],
+                [/^server\.errorlog\s*=.*$/m, `server.errorlog = ${quoted(join(folder, 'error.log'))}`],
+                [/^server\.pid-file\s*=.*$/m, `server.pid-file = ${quoted(join(folder, 'lighttpd.pid'))}`],
                 [/^server\.username\s*=.*$/m, asRoot ? '$&' : ''],
                 [/^server\.groupname\s*=.*$/m, asRoot ? '$&' : ''],
                 [/^server\.port\s*=.*$/m, `server.port = ${port}\nserver.bind = "127.0.0.1"`],
