@@ -64,13 +64,25 @@ done
 # all change the files, so the command starts again with none of them:
 # with PATH, the time the files get (SOURCE_DATE_EPOCH), how many jobs to
 # run, and where temporary files go. HOME is an empty folder of the
-# build's own, set below.
+# build's own, set below. What npm needs to reach the registry for the
+# editor's compiler and the browser tests' modules passes too: the
+# proxies, a certificate authority of the network's own, and the user's
+# npm settings (~/.npmrc, or the file that NPM_CONFIG_USERCONFIG names).
+# npm installs exactly what the lock files name, checked by their hashes,
+# so none of them changes a byte.
 if [ "${DEMOS_RELEASE_ENVIRONMENT:-}" != cleared ]; then
+    npmrc=${NPM_CONFIG_USERCONFIG:-${HOME:+$HOME/.npmrc}}
+    [ -n "$npmrc" ] && [ -f "$npmrc" ] || npmrc=
     exec env -i DEMOS_RELEASE_ENVIRONMENT=cleared PATH="$PATH" \
         ${SOURCE_DATE_EPOCH+"SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"} \
         ${CMAKE_BUILD_PARALLEL_LEVEL+"CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL"} \
         ${CTEST_PARALLEL_LEVEL+"CTEST_PARALLEL_LEVEL=$CTEST_PARALLEL_LEVEL"} \
         ${TMPDIR+"TMPDIR=$TMPDIR"} \
+        ${http_proxy+"http_proxy=$http_proxy"} ${https_proxy+"https_proxy=$https_proxy"} \
+        ${no_proxy+"no_proxy=$no_proxy"} ${HTTP_PROXY+"HTTP_PROXY=$HTTP_PROXY"} \
+        ${HTTPS_PROXY+"HTTPS_PROXY=$HTTPS_PROXY"} ${NO_PROXY+"NO_PROXY=$NO_PROXY"} \
+        ${NODE_EXTRA_CA_CERTS+"NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS"} \
+        ${npmrc:+"NPM_CONFIG_USERCONFIG=$npmrc"} \
         sh "$script" "$@"
 fi
 unset DEMOS_RELEASE_ENVIRONMENT
