@@ -381,12 +381,16 @@ function inputTold(input, running) {
 
 // Whether the page is opened in a way that only this machine can open
 // it too: from a file, or from a loopback address (localhost, any name
-// under .localhost, 127.0.0.0/8 or [::1], as URL writes them). A link
-// made there is of no use to anyone else.
-function onlyHere({ protocol, hostname }) {
-    return protocol === 'file:' || hostname === 'localhost' || hostname.endsWith('.localhost')
-        || /^127\.\d+\.\d+\.\d+$/.test(hostname) || hostname === '[::1]'
-        || /^\[::ffff:7f[0-9a-f]{2}:[0-9a-f]{1,4}\]$/.test(hostname);
+// under .localhost, with or without the final dot, 127.0.0.0/8 or [::1],
+// as URL writes them), or from 0.0.0.0 or [::], the "any address" that a
+// server listens on and prints (python3 -m http.server does), which a
+// browser takes for this machine. A link made there is of no use to
+// anyone else.
+export function onlyHere({ protocol, hostname }) {
+    const host = hostname.replace(/\.$/, '');
+    return protocol === 'file:' || host === 'localhost' || host.endsWith('.localhost')
+        || /^127\.\d+\.\d+\.\d+$/.test(host) || host === '[::1]' || host === '0.0.0.0' || host === '[::]'
+        || /^\[::ffff:7f[0-9a-f]{2}:[0-9a-f]{1,4}\]$/.test(host);
 }
 
 // A source's text for a link: UTF-8, deflated, in base64url.
