@@ -24,7 +24,7 @@ const COMPILE_LIMIT_MS = 30000;
 // The longest source that Run compiles: clang in the browser takes about
 // 12 s for 5,000 lines, and many more would only meet the compile's limit.
 const SOURCE_LINES = 10000;
-const SOURCE_BYTES = 256 * 1024;
+export const SOURCE_BYTES = 256 * 1024;
 const LINK_PREFIX = '#edit=';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
@@ -324,7 +324,8 @@ const BROKEN_RULES = [
     [/divide result unrepresentable|integer overflow|unrepresentable in integer|conversion to integer|trunc/i,
         'made an integer too large for its type, as the smallest int divided by -1 does, or a '
         + 'floating-point value too large for the integer it was turned into'],
-    [/unreachable/i, 'aborted: std::abort, a failed assert or a raised signal end a program so here'],
+    [/unreachable/i, 'stopped itself, as std::abort, a failed assert or a new that finds no memory '
+        + 'for what it makes does'],
     [/call stack|too much recursion|stack size|stack overflow/i,
         'ran out of stack, as endless recursion does'],
     [/signature mismatch|null function|indirect call|call_indirect|table index/i,
@@ -349,11 +350,14 @@ function stoppedText({ stopped, message }) {
     case 'undefined': return `Stopped at ${message}: its behaviour is undefined in C++, `
         + 'so the page stops the program there.';
     case 'refused': return `Not run: ${message}.`;
-    case 'stack': return `Stopped: it ran out of stack (${message}), as endless recursion or `
-        + 'too large a local array does.';
+    case 'stack': return `Stopped: it ran out of stack${message ? ` (${message})` : ''}, as endless `
+        + 'recursion or too large a local array does.';
+    // The engine's own words are said only where the page has none of its
+    // own for what the program did.
     case 'trap':
-        return `Stopped: it ${plain ?? 'did something that a program may not do in the browser'} (${message}).`;
-    default: return plain ? `Stopped: it ${plain} (${message}).` : `Stopped: ${message}.`;
+        return plain ? `Stopped: it ${plain}.`
+            : `Stopped: it did something that a program may not do in the browser (${message}).`;
+    default: return plain ? `Stopped: it ${plain}.` : `Stopped: ${message}.`;
     }
 }
 
@@ -404,11 +408,30 @@ async function packSource(source) {
     return btoa(binary).replaceAll('+', '-').replaceAll('/', '_').replace(/=+$/, '');
 }
 
+// It is inflated no further than the editor's limit of a source: a short
+// link may inflate to gigabytes, which would hold the page up for long
+// and fill its memory; beyond the limit it throws LinkTooLarge.
+class LinkTooLarge extends Error {}
+
 async function unpackSource(text) {
     const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
     const bytes = Uint8Array.from(binary, (char) => char.charCodeAt(0));
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-    return new TextDecoder('utf-8', { fatal: true }).decode(await new Response(stream).arrayBuffer());
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+        const { done, value } = await reader.read();
+        if (done) {
+            break;
+        }
+        size += value.length;
+        if (size > SOURCE_BYTES) {
+            await reader.cancel();
+            throw new LinkTooLarge();
+        }
+        parts.push(value);
+    }
+    return new TextDecoder('utf-8', { fatal: true }).decode(await new Blob(parts).arrayBuffer());
 }
 
 // The compiler's messages about `file`, each { line, column, kind, text },
@@ -1006,8 +1029,9 @@ export function addEditor(section, page, lesson) {
 }
 
 // Reads a link's #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT:
-// { program, source, input }, or null; source is null when the link
-// cannot be read.
+// { program, source, input, tooLarge }, or null; source is null when the
+// link cannot be read, or, with tooLarge, when what it carries is larger
+// than the editor takes.
 export async function linkedSource() {
     const { hash } = window.location;
     if (!hash.startsWith(LINK_PREFIX)) {
@@ -1019,7 +1043,7 @@ export async function linkedSource() {
             throw new Error('a part too many');
         }
         return { program, source: await unpackSource(text ?? ''), input: given ? await unpackSource(given) : '' };
-    } catch {
-        return { program, source: null, input: '' };
+    } catch (error) {
+        return { program, source: null, input: '', tooLarge: error instanceof LinkTooLarge };
     }
 }

@@ -10,7 +10,7 @@
 // Everything from the files is put into the page as text, never as HTML.
 
 import { MARKS, controlsNote, hasControl, visibly } from './controls.js';
-import { addEditor, brokenRule, linkedSource } from './editor.js';
+import { SOURCE_BYTES, addEditor, brokenRule, linkedSource } from './editor.js';
 import { listingElement } from './listing.js';
 import { Pieces, writerFinder, writers } from './observe.js';
 import { run } from './wasi.js';
@@ -452,6 +452,10 @@ async function openLinked() {
         sections[0].prepend(problem(`The link that opened this page names a program, `
             + `"${named}${linked.program.length > 40 ? '…' : ''}", that this page does not have: `
             + `its programs are ${known}.`));
+    } else if (linked.tooLarge) {
+        sections[at].prepend(problem('The link that opened this page carries a changed program, '
+            + `or its standard input, larger than the editor takes (${SOURCE_BYTES / 1024} KiB), so it was not `
+            + 'opened.'));
     } else {
         sections[at].prepend(problem('The link that opened this page '
             + 'carries a changed program that the page cannot read: the link is damaged or '

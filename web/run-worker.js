@@ -91,8 +91,9 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit, input } }) => {
             end = { stopped: 'trap', message: error.message };
         } else if (error instanceof RangeError || error?.name === 'InternalError') {
             // The engine's own stack ran out: endless recursion, most often.
-            // Firefox says so with an error of its own, "too much recursion".
-            end = { stopped: 'stack', message: error.message };
+            // Firefox says so with an error of its own, "too much recursion";
+            // the page says it in its own words.
+            end = { stopped: 'stack' };
         } else {
             end = { stopped: 'error', message: String(error?.message ?? error) };
         }

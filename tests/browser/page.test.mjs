@@ -24,6 +24,7 @@ import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { deflateRawSync } from 'node:zlib';
 import { ENGINES, Unsupported, find, serve, start } from './harness.mjs';
 import { SERVERS, startHost } from './hosts.mjs';
 
@@ -1423,6 +1424,20 @@ const checks = {
             .find((node) => node.textContent.includes('names a program'))?.textContent, section('arithdemo'));
         if (!unknown?.includes('"nosuchdemo", that this page does not have')) {
             fail(`a link to a program that does not exist is told as ${JSON.stringify(unknown)}`);
+        }
+        // A short link that inflates to more than the editor takes (here
+        // 2 MB of empty lines in 2 KB) is refused as it inflates, not put
+        // whole into the editor.
+        doing = 'following a link to a program too large';
+        const huge = deflateRawSync(Buffer.from('\n'.repeat(2000000))).toString('base64url');
+        await tab.evaluate((text) => {
+            window.location.hash = `#edit=maskdemo:${text}`;
+        }, huge);
+        const tooLarge = await waitLong(tab, (css) => [...document.querySelectorAll(`${css} .problem`)]
+            .find((node) => node.textContent.includes('larger than the editor takes'))?.textContent,
+        section('maskdemo'));
+        if (!tooLarge) {
+            fail('a link to a program too large for the editor was not refused');
         }
 
         // A source run twice unchanged is compiled once: the second Run
