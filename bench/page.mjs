@@ -57,13 +57,14 @@ const pageBytes = files.reduce((sum, name) => sum + compressed(join(site, name))
 console.log(`the whole page, ${files.length} files, gzip: ${pageBytes} bytes `
     + `(goal: under ${GOAL_BYTES})`);
 const compilerDir = join(site, 'compiler');
-// The compiler's own files, without the compressed copies that the editor
-// fetches in their place (manifest.json lists their sizes).
-const compilerFiles = existsSync(compilerDir)
-    ? readdirSync(compilerDir).filter((name) => statSync(join(compilerDir, name)).isFile()
-        && !name.endsWith('.gz')) : [];
-const compilerRaw = compilerFiles.reduce((sum, name) => sum + statSync(join(compilerDir, name)).size, 0);
-const compilerGzip = compilerFiles.reduce((sum, name) => sum + compressed(join(compilerDir, name)), 0);
+// The compiler's own files, as manifest.json lists them with their sizes,
+// and each compressed (those kept compressed in the site, NAME.gz, as
+// they are there).
+const compilerFiles = existsSync(join(compilerDir, 'manifest.json'))
+    ? Object.entries(JSON.parse(readFileSync(join(compilerDir, 'manifest.json'), 'utf8')).files) : [];
+const compilerRaw = compilerFiles.reduce((sum, [, { bytes }]) => sum + bytes, 0);
+const compilerGzip = compilerFiles.reduce((sum, [name, { gzip }]) => sum
+    + (gzip ?? compressed(join(compilerDir, name))), 0);
 console.log(compilerFiles.length === 0 ? 'the editor\'s compiler: not in this site'
     : `the editor's compiler, ${compilerFiles.length} files in compiler/: ${compilerRaw} bytes, `
     + `gzip: ${compilerGzip} bytes (loaded only when Edit is pressed)`);
@@ -105,7 +106,7 @@ const maskdemo = readFileSync(join(site, 'maskdemo.cpp'), 'utf8');
 // but none of what is WebAssembly's alone: its precompiled header, its
 // objects and the libraries of WASI's emulations. `run` runs the program
 // too. The median of `times` wall times in ms, or undefined.
-const manifest = compilerFiles.includes('manifest.json')
+const manifest = compilerFiles.length > 0
     ? JSON.parse(readFileSync(join(compilerDir, 'manifest.json'), 'utf8')) : null;
 const scratch = mkdtempSync(join(tmpdir(), 'page-bench-'));
 for (const name of manifest?.support.filter((each) => each.endsWith('.h')) ?? []) {

@@ -10,10 +10,10 @@
 // libraries) it makes, with that same compiler under Node, what every
 // compile in the page uses: a precompiled header of the lesson's headers
 // and the objects of unbuffered.cpp and of undefined.cpp, which is beside
-// it. Each file of a megabyte or more gets a compressed copy beside it,
-// NAME.gz, which the page fetches in its place (see compile-worker.js), so
-// that a learner downloads about a third of the compiler whether the web
-// host compresses or not. manifest.json tells the page the flags and the
+// it. Each file of a megabyte or more is kept compressed, as NAME.gz, which
+// the page fetches and inflates (see compile-worker.js), so that a learner
+// downloads about a third of the compiler whether the web host compresses
+// or not. manifest.json tells the page the flags and the
 // files, with the size of each and of its copy, and the SHA-256 of each,
 // with which the page checks a file before it keeps it in the browser's
 // Cache Storage.
@@ -112,9 +112,12 @@ for (const [name, bytes] of Object.entries(support)) {
 // gzip -9n, as the project compresses its documentation (cmake/gzip.cmake):
 // the same input always gives the same bytes, whichever Node runs this,
 // which Node's own zlib does not promise. GZIP in the environment would
-// add options, and is left out.
+// add options, and is left out. A large file is kept compressed alone:
+// the page only ever fetches NAME.gz of it, and the file as it is would
+// be 110 MB more for a teacher to download and copy to a web host, which
+// may not take a file of 73 MB at all.
 const LARGE = 1000000;
-// The copies are made at the same time, the largest taking most of it.
+// The files are compressed at the same time, the largest taking most of it.
 const files = {};
 const environment = { ...process.env };
 delete environment.GZIP;
@@ -122,7 +125,7 @@ await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) 
     const bytes = statSync(join(out, name)).size;
     files[name] = { bytes, sha256: createHash('sha256').update(readFileSync(join(out, name))).digest('hex') };
     if (bytes >= LARGE) {
-        await execFileAsync(gzip, ['-9nkf', join(out, name)], { env: environment });
+        await execFileAsync(gzip, ['-9nf', join(out, name)], { env: environment });
         files[name].gzip = statSync(join(out, `${name}.gz`)).size;
     }
 }));
