@@ -15,6 +15,7 @@
 // is in the fragment, which the browser does not send to the server.
 
 import { controlsNote, marked } from './controls.js';
+import { EditorState } from './editor-states.js';
 import { splitSource } from './statements.js';
 import { statementLines, Pieces, writers } from './observe.js';
 
@@ -499,11 +500,11 @@ export function addEditor(section, page, lesson) {
     };
     const editButton = button('edit', async () => {
         if (window.location.protocol === 'file:' || await compilerMissing()) {
-            say('unavailable', problem(unavailable({ reason: 'missing' })));
+            say(EditorState.UNAVAILABLE, problem(unavailable({ reason: 'missing' })));
             return;
         }
         const text = source ?? await lessonText().catch((error) => {
-            say('unavailable', problem(error.message));
+            say(EditorState.UNAVAILABLE, problem(error.message));
             return null;
         });
         if (text !== null) {
@@ -762,16 +763,16 @@ export function addEditor(section, page, lesson) {
                 }
             };
             progressWatchers.add(watch);
-            say('loading', label, ' ', progress);
+            say(EditorState.LOADING, label, ' ', progress);
             const failed = await loadCompiler();
             progressWatchers.delete(watch);
             if (failed) {
-                say('unavailable', problem(unavailable(failed)));
+                say(EditorState.UNAVAILABLE, problem(unavailable(failed)));
                 return false;
             }
         }
         if (announce) {
-            say('ready', 'The compiler is loaded: Run compiles and runs the source, with the text in '
+            say(EditorState.READY, 'The compiler is loaded: Run compiles and runs the source, with the text in '
                 + 'the box under it as its standard input.');
         }
         return true;
@@ -784,7 +785,7 @@ export function addEditor(section, page, lesson) {
         page.fill(outputPane, element('p', 'placeholder', `Not run yet: ${file} is to compile first.`));
         const long = tooLong(source, file);
         if (long) {
-            say('failed', `Not compiled: ${long}`);
+            say(EditorState.FAILED, `Not compiled: ${long}`);
             page.fill(outputPane, problem(`Not run: ${long}`));
             return;
         }
@@ -795,7 +796,7 @@ export function addEditor(section, page, lesson) {
         if (mine !== generation) {
             return;
         }
-        say('compiling', `Compiling ${file}…`);
+        say(EditorState.COMPILING, `Compiling ${file}…`);
         stopButton.disabled = false;
         let compiled;
         try {
@@ -823,14 +824,14 @@ export function addEditor(section, page, lesson) {
         const found = diagnosticsOf(compiled.diagnostics, file);
         showDiagnostics(found);
         if (!compiled.ok) {
-            say('failed', `Compiling ${file} failed: the compiler's messages are under the `
+            say(EditorState.FAILED, `Compiling ${file} failed: the compiler's messages are under the `
                 + 'editor, and in full in place of the output.');
             const messages = messagesBox(compiled.diagnostics);
             page.fill(outputPane, problem(`Not run: ${file} did not compile.`), messages);
             (editor.list.querySelector('.diagnostic') ?? messages).focus();
             return;
         }
-        say('running', `Running ${name}… ${inputTold(input, true)}`);
+        say(EditorState.RUNNING, `Running ${name}… ${inputTold(input, true)}`);
         const live = liveOutput();
         page.fill(outputPane, live.element, element('p', 'placeholder', 'Running…'));
         stopButton.disabled = false;
@@ -887,12 +888,12 @@ export function addEditor(section, page, lesson) {
             showDiagnostics([...found, ...stoppedAt]);
             page.showOutput(outputPane, result);
             outputPane.append(notes);
-            say('done', `${ran} ${result.stopped}`);
+            say(EditorState.DONE, `${ran} ${result.stopped}`);
             [...editor.list.querySelectorAll('.diagnostic')].pop().focus();
             return;
         }
         showRun(source, result, notes);
-        say('done', result.stopped ? `${ran} ${result.stopped}` : ran);
+        say(EditorState.DONE, result.stopped ? `${ran} ${result.stopped}` : ran);
         editButton.focus();
     }
 
@@ -953,7 +954,7 @@ export function addEditor(section, page, lesson) {
         runButton.disabled = false;
         stopButton.disabled = true;
         const text = await lessonText().catch((error) => {
-            say('unavailable', problem(error.message));
+            say(EditorState.UNAVAILABLE, problem(error.message));
             return null;
         });
         if (text === null) {
@@ -966,7 +967,7 @@ export function addEditor(section, page, lesson) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
         }
         showRun(text, lesson.output);
-        say('reset', `${file} and its output are the lesson's again.`);
+        say(EditorState.RESET, `${file} and its output are the lesson's again.`);
         editButton.focus();
     }
 
@@ -994,7 +995,7 @@ export function addEditor(section, page, lesson) {
                 + `(${url.protocol === 'file:' ? 'a file' : url.host}), not from the web. Make the `
                 + 'link in the published copy of the page, at its web address, to send it.');
         }
-        say('link', ...told);
+        say(EditorState.LINK, ...told);
         linkLine = element('p', 'editor-link');
         linkLine.append(link);
         status.after(linkLine);
@@ -1022,7 +1023,7 @@ export function addEditor(section, page, lesson) {
                 openEditor(text);
             }
             const controls = controlsTold(text);
-            say('linked', `This is a changed version of ${file}, from the link that opened this page; `
+            say(EditorState.LINKED, `This is a changed version of ${file}, from the link that opened this page; `
                 + `it has not run. Press Run to compile and run it.${controls && ` ${controls}`}`);
         },
     };
