@@ -1,23 +1,20 @@
 # Checks the presets and the documentation against cmake/targets.txt, the
-# one list of the targets: CMake reads the presets before any script of
-# the project runs, so they cannot be made from the list, and are checked
-# here instead.
+# one list of the targets.
 #
 #   cmake -D TOP=<source folder> -P targets.cmake
 #
-# For every target of the list, targets.json must have a configure preset
-# with a toolchain file that exists, a build and a test preset of that
-# configure preset, and a workflow of the three; it must have no other
-# target. The maintainers' table of targets (DOCUMENT) must have a row for
-# each target that names every Debian package of its line, and the
-# release's install line (RELEASING) every package of every target.
+# CMake reads the presets before any script of the project runs, so the
+# targets' presets, cmake/presets/targets.json, are made from the list by
+# cmake/presets/make-targets.cmake and committed: the file must be what
+# that script makes. The maintainers' table of targets (DOCUMENT) must
+# have a row for each target that names every Debian package of its line,
+# and the release's install line (RELEASING) every package of every target.
 
 cmake_minimum_required(VERSION 3.25)
 
+include(${TOP}/cmake/presets/make-targets.cmake)
 set(presets_file ${TOP}/cmake/presets/targets.json)
 set(document ${TOP}/docs/building.md)
-file(READ ${presets_file} presets)
-file(STRINGS ${TOP}/cmake/targets.txt lines)
 file(READ ${document} documentation)
 set(releasing ${TOP}/docs/releasing.md)
 file(READ ${releasing} releasing_text)
@@ -32,81 +29,19 @@ macro(wrong)
   string(APPEND errors "  " ${ARGN} "\n")
 endmacro()
 
-# The names of the presets of one kind, and a JSON member of one of them.
-function(preset_names kind out)
-  set(names "")
-  string(JSON count LENGTH "${presets}" ${kind})
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE ${last})
-    string(JSON hidden ERROR_VARIABLE none GET "${presets}" ${kind} ${i} hidden)
-    if(NOT hidden STREQUAL "ON")
-      string(JSON name GET "${presets}" ${kind} ${i} name)
-      list(APPEND names ${name})
-    endif()
-  endforeach()
-  set(${out} ${names} PARENT_SCOPE)
-endfunction()
-function(preset_member kind name member out)
-  string(JSON count LENGTH "${presets}" ${kind})
-  math(EXPR last "${count} - 1")
-  set(value "")
-  foreach(i RANGE ${last})
-    string(JSON this GET "${presets}" ${kind} ${i} name)
-    if(this STREQUAL name)
-      string(JSON value ERROR_VARIABLE none GET "${presets}" ${kind} ${i} ${member})
-    endif()
-  endforeach()
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
+# The committed presets against those that the script makes, which stops
+# here, saying why, when it cannot make them.
+targets_presets(${TOP} made)
+file(READ ${presets_file} committed)
+if(NOT committed STREQUAL made)
+  wrong("${presets_file} is not what cmake/presets/make-targets.cmake makes "
+    "from cmake/targets.txt. Remake it, from the top of the source tree, with\n"
+    "    cmake -P cmake/presets/make-targets.cmake")
+endif()
 
-preset_names(configurePresets configure_names)
-preset_names(buildPresets build_names)
-preset_names(testPresets test_names)
-preset_names(workflowPresets workflow_names)
-
-set(listed "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^[ \t]*(#|$)")
-    continue()
-  endif()
-  string(REGEX REPLACE "[ \t]+" ";" words "${line}")
-  list(POP_FRONT words target)
-  list(APPEND listed ${target})
-
-  if(NOT target IN_LIST configure_names)
-    wrong("${target}: no configure preset in ${presets_file}")
-  else()
-    preset_member(configurePresets ${target} toolchainFile toolchain)
-    string(REPLACE "\${sourceDir}" "${TOP}" toolchain "${toolchain}")
-    if(NOT toolchain OR NOT EXISTS "${toolchain}")
-      wrong("${target}: its configure preset names no toolchain file that exists")
-    endif()
-  endif()
-  foreach(kind build test)
-    preset_member(${kind}Presets ${target} configurePreset configure)
-    if(NOT configure STREQUAL target)
-      wrong("${target}: no ${kind} preset of its configure preset")
-    endif()
-  endforeach()
-  preset_member(workflowPresets ${target} steps steps)
-  set(expected_steps "")
-  foreach(kind configure build test)
-    string(APPEND expected_steps "${kind} ${target};")
-  endforeach()
-  set(found_steps "")
-  if(steps)
-    string(JSON count LENGTH "${steps}")
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE ${last})
-      string(JSON type GET "${steps}" ${i} type)
-      string(JSON name GET "${steps}" ${i} name)
-      string(APPEND found_steps "${type} ${name};")
-    endforeach()
-  endif()
-  if(NOT found_steps STREQUAL expected_steps)
-    wrong("${target}: its workflow is not configure, build and test with its presets")
-  endif()
-
+read_targets(${TOP} listed)
+foreach(target IN LISTS listed)
+  set(words ${targets_needs_${target}})
   foreach(need IN LISTS words)
     string(REGEX REPLACE ".*:" "" package "${need}")
     string(FIND "${install_line}" " ${package} " at)
@@ -134,14 +69,6 @@ foreach(line IN LISTS lines)
       endif()
     endforeach()
   endif()
-endforeach()
-
-foreach(kind configure build test workflow)
-  foreach(name IN LISTS ${kind}_names)
-    if(NOT name IN_LIST listed)
-      wrong("${kind} preset ${name} of ${presets_file} is not in cmake/targets.txt")
-    endif()
-  endforeach()
 endforeach()
 
 if(errors)

@@ -5,7 +5,7 @@
 //   node lesson-file.mjs OUT PAGE WEB NAME=FILE...
 //
 // PAGE is the page as built (index.html, with the sources listed in it by
-// page.mjs), WEB the folder of the files that it links; each NAME=FILE is
+// write-index.mjs), WEB the folder of the files that it links; each NAME=FILE is
 // a program's .wasm file, which the page loads by NAME, carried in the
 // page in base64. The page's style sheets go into one <style> element, its
 // icon into a data: URL, and its JavaScript modules, joined in the order
@@ -96,9 +96,9 @@ if (/<a href="\w+\.cpp"/.test(html)) {
     fail('index.html links a source in a way that this script does not know');
 }
 // A page opened from a file has no compiler beside it: the footer's
-// paragraph on the compiler and its licences goes, as page.mjs leaves it
-// out of a site laid out without it, so that the one file is the same
-// whichever way the site was built.
+// paragraph on the compiler and its licences goes, as write-index.mjs
+// leaves it out of a site laid out without it, so that the one file is the
+// same whichever way the site was built.
 html = html.replace(/<p id="compiler-licences">[^]*?<\/p>\n/, '');
 html = replaceOnce(html, /<meta http-equiv="Content-Security-Policy" content="[^"]*">/,
     `<meta http-equiv="Content-Security-Policy" content="${policy}">`, 'the policy');

@@ -1,11 +1,16 @@
-// Cuts a source into the lines that the page lists, as page.mjs writes
-// them into the page when it is built and as the editor shows a changed
-// source: every source line in an element of its own, whose indentation a
-// phone keeps when it wraps the line; the output statements and comments
-// marked; and after the line that ends each output statement, room for
-// its output, which a phone shows there.
+// Cuts a source into the lines that the page lists, as write-index.mjs
+// writes them into the page when it is built and as the editor shows a
+// changed source: every source line in an element of its own, whose
+// indentation a phone keeps when it wraps the line; the output statements
+// and comments marked; and after the line that ends each output
+// statement, room for its output, which a phone shows there.
+//
+// The listing's elements are described once, by listingTree, as a small
+// tree that write-index.mjs writes as HTML (treeHtml) and the page makes
+// into elements (treeElement), so that the page as built and the page as
+// the editor changes it list a source the same way.
 
-import { marked, visibly } from './controls.js';
+import { CONTROL, controlMark, marked } from './controls.js';
 import { splitSource } from './statements.js';
 
 // The listing of `source`: its lines, each { pieces, indent, ends }, the
@@ -55,45 +60,79 @@ export function listingLines(source, lines) {
     return { lines: listed, statements, lineEnd };
 }
 
-// The listing of `source` as the page's elements, in the browser: the
-// <pre> and its statements' elements, in order, marked as listingLines
-// marks them. The text goes in as text, its control characters as marks,
-// which reorder nothing around them (controls.js).
-export function listingElement(source, lines) {
-    const make = (tag, className, text) => {
-        const node = document.createElement(tag);
-        node.className = className;
-        if (text !== undefined) {
-            node.append(...visibly(text).nodes);
-        }
-        return node;
-    };
-    const code = document.createElement('code');
-    const statements = [];
-    for (const { pieces, indent, ends } of listingLines(source, lines).lines) {
-        const line = make('span', 'code-line');
-        line.dataset.indent = indent;
+// An element of a listing's tree: its tag, its attributes in the order
+// that they are written, and its children, each a text or an element.
+const node = (tag, attributes, children = []) => ({ tag, attributes, children });
+
+// `text` as a tree's children, its control characters, if it has any, as
+// marks, which reorder nothing around them (controls.js).
+function shown(text) {
+    const children = [];
+    let at = 0;
+    for (const { 0: char, index } of text.matchAll(CONTROL)) {
+        children.push(text.slice(at, index), node('span', { class: 'control' }, [controlMark(char)]));
+        at = index + char.length;
+    }
+    children.push(text.slice(at));
+    return children.filter((child) => child !== '');
+}
+
+// The listing of `source` as a tree: the <pre> with a line of code for
+// each of listingLines's lines, marked as it marks them, each statement a
+// link named by its line and text, and room under each line that ends an
+// output statement; with the number of output statements and whether the
+// last of them ends its line, as listingLines tells them.
+export function listingTree(source, lines) {
+    const { lines: listed, statements, lineEnd } = listingLines(source, lines);
+    const code = [];
+    for (const { pieces, indent, ends } of listed) {
+        const line = [];
         for (const { kind, text, name } of pieces) {
-            if (kind === 'code') {
-                line.append(...visibly(text).nodes);
+            if (kind === 'statement') {
+                line.push(node('a', { class: 'statement', 'aria-label': name }, shown(text)));
+            } else if (kind === 'comment') {
+                line.push(node('span', { class: 'comment' }, shown(text)));
             } else {
-                const piece = make(kind === 'statement' ? 'a' : 'span', kind, text);
-                line.append(piece);
-                if (kind === 'statement') {
-                    piece.setAttribute('aria-label', name);
-                    statements.push(piece);
-                }
+                line.push(...shown(text));
             }
         }
-        code.append(line);
+        code.push(node('span', { class: 'code-line', 'data-indent': `${indent}` }, line));
         if (ends) {
-            const under = make('span', 'under');
-            under.dataset.indent = indent;
-            under.setAttribute('aria-hidden', 'true');
-            code.append(under);
+            code.push(node('span', { class: 'under', 'data-indent': `${indent}`, 'aria-hidden': 'true' }));
         }
     }
-    const pre = make('pre', 'listing');
-    pre.append(code);
-    return { pre, statements };
+    return { tree: node('pre', { class: 'listing' }, [node('code', {}, code)]), statements, lineEnd };
+}
+
+const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+
+// A tree (or a text) as HTML, each attribute in double quotes.
+export function treeHtml(tree) {
+    if (typeof tree === 'string') {
+        return escaped(tree);
+    }
+    const { tag, attributes, children } = tree;
+    const written = Object.entries(attributes)
+        .map(([name, value]) => ` ${name}="${escaped(value).replace(/"/g, '&quot;')}"`).join('');
+    return `<${tag}${written}>${children.map(treeHtml).join('')}</${tag}>`;
+}
+
+// A tree (or a text) as the page's nodes, in the browser.
+export function treeElement(tree) {
+    if (typeof tree === 'string') {
+        return document.createTextNode(tree);
+    }
+    const element = document.createElement(tree.tag);
+    for (const [name, value] of Object.entries(tree.attributes)) {
+        element.setAttribute(name, value);
+    }
+    element.append(...tree.children.map(treeElement));
+    return element;
+}
+
+// The listing of `source` as the page's elements, in the browser: the
+// <pre> of listingTree and its statements' elements, in order.
+export function listingElement(source, lines) {
+    const pre = treeElement(listingTree(source, lines).tree);
+    return { pre, statements: [...pre.querySelectorAll('a.statement')] };
 }

@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 const MAKER = fileURLToPath(new URL('../../web/lesson-file.mjs', import.meta.url));
 
-// The page as page.mjs leaves it, with what lesson-file.mjs replaces.
+// The page as write-index.mjs leaves it, with what lesson-file.mjs replaces.
 const PAGE = `<!DOCTYPE html>
 <html lang="en">
 <head>

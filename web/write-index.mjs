@@ -5,50 +5,25 @@
 // puts the output in room that is already there, and nothing on the page
 // moves as it loads.
 //
-//   node page.mjs [--no-compiler] TEMPLATE PAGE NAME=SOURCE...
+//   node write-index.mjs [--no-compiler] TEMPLATE PAGE NAME=SOURCE...
 //
 // With --no-compiler, for a site laid out without the editor's compiler,
 // the footer's paragraph on the compiler and its licences, which would
 // link to files that are not there, is left out (see COMPILER_LICENCES).
 //
-// The listing is cut up as the page shows it: every source line in an
-// element of its own, whose indentation a phone keeps when it wraps the
-// line; the output statements and comments marked; and after the line that
-// ends each output statement, room for its output line, which a phone
-// shows there.
+// The listing is cut up as the page shows it, by listing.js, which the
+// editor uses too: every source line in an element of its own, whose
+// indentation a phone keeps when it wraps the line; the output statements
+// and comments marked; and after the line that ends each output
+// statement, room for its output line, which a phone shows there.
 
 import { readFileSync, writeFileSync } from 'node:fs';
-import { CONTROL, controlMark } from './controls.js';
-import { listingLines } from './listing.js';
-
-const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-// A listing's text as HTML, its control characters, if it has any, shown
-// as marks, as the editor's listing shows them.
-const shown = (text) => escaped(text).replace(CONTROL, (char) => `<span class="control">${controlMark(char)}</span>`);
-
-const pieceHtml = ({ kind, text, name }) => {
-    if (kind === 'statement') {
-        return `<a class="statement" aria-label="${escaped(name).replace(/"/g, '&quot;')}">`
-            + `${shown(text)}</a>`;
-    }
-    return kind === 'comment' ? `<span class="comment">${shown(text)}</span>` : shown(text);
-};
-
-// The listing's HTML (see listing.js), the number of output statements in
-// it, and whether the last of them, as far as its text tells, ends its line.
-function listing(source) {
-    const { lines, statements, lineEnd } = listingLines(source);
-    const html = lines.map(({ pieces, indent, ends }) => {
-        const line = `<span class="code-line" data-indent="${indent}">${pieces.map(pieceHtml).join('')}</span>`;
-        return ends ? `${line}<span class="under" data-indent="${indent}" aria-hidden="true"></span>` : line;
-    }).join('');
-    return { html, statements, lineEnd };
-}
+import { listingTree, treeHtml } from './listing.js';
 
 // An output whose last line has no line end is shown with a longer note
 // under it, which takes room of its own: "unended" keeps that room.
 function panes(name, file) {
-    const { html, statements, lineEnd } = listing(readFileSync(file, 'utf8'));
+    const { tree, statements, lineEnd } = listingTree(readFileSync(file, 'utf8'));
     // Blank lines, as many as the output will have, for the room it takes.
     const room = Array(statements).fill('\u00a0').join('\n');
     const cpp = `${name}.cpp`;
@@ -64,7 +39,7 @@ function panes(name, file) {
 <div class="panes">
 <div class="pane source">
 <h3>Source: <a href="${name}.cpp" tabindex="0">${name}.cpp</a></h3>
-<pre class="listing"><code>${html}</code></pre>
+${treeHtml(tree)}
 </div>
 <div class="pane output${lineEnd ? '' : ' unended'}">
 <h3>Output</h3>
