@@ -130,6 +130,16 @@ if [ "$toplevel" != "$top" ]; then
     refuse
 fi
 
+# One run at a time in a clone: a second one would remove the folders
+# that the first is building in. The lock is taken first, and held until
+# the command ends, so that a second run is told so among its other
+# reasons, whatever else it lacks.
+mkdir -p build
+exec 9>build/release.lock
+if ! flock -n 9; then
+    problem "another release is being made in this clone; wait for it to end."
+fi
+
 # Every file of the commit as committed: a change not committed would go
 # into the binary archives but not into the source archive. Files that git
 # is told not to look at (assume-unchanged, skip-worktree) could hide one.
@@ -272,15 +282,6 @@ fi
 
 [ -z "$problems" ] || refuse
 export SOURCE_DATE_EPOCH
-
-# One run at a time in a clone: a second one would remove the folders
-# that the first is building in.
-mkdir -p build
-exec 9>build/release.lock
-if ! flock -n 9; then
-    problem "another release is being made in this clone; wait for it to end."
-    refuse
-fi
 
 work=build/dist-build
 # The files go to build/dist/, or for some targets alone to a folder of
