@@ -303,6 +303,10 @@ export ARCHIVE_REQUIRED=yes
 # run_tests BUILD [CTEST OPTIONS...]: runs the build's tests and fails on a
 # failed test, on a skipped one, with the reason that it gave, and on one
 # without a time limit (tests/run-tests.sh, as CI runs them).
+# The tests of the release command itself (label release), which run it
+# in clones of their own, are left out: they test this command, not the
+# files it makes, and a fault that let one of them build would start a
+# release within the release.
 run_tests() {
     sh "$top/tests/run-tests.sh" --as release.sh "$@" || exit
 }
@@ -342,7 +346,7 @@ for preset in $targets; do
         cmake --preset deb -B "$build" -DDEMOS_DOCUMENTATION_TESTS=$documentation
         cmake --build "$build"
         if [ "$tests" = yes ]; then
-            run_tests "$build"
+            run_tests "$build" -LE '^release$'
         fi
         (cd "$build" && cpack -G DEB)
         cp "$build/"operator-demos_*.deb "$dist/"
@@ -355,7 +359,7 @@ for preset in $targets; do
         -DDEMOS_STATIC_LINK=ON
     cmake --build "$build"
     if [ "$tests" = yes ]; then
-        run_tests "$build" -LE archive
+        run_tests "$build" -LE '^(archive|release)$'
     fi
     cpack --config "$build/CPackConfig.cmake"
     run_tests "$build" -L archive

@@ -54,6 +54,13 @@ commit() {
         commit -q "$@"
 }
 
+# Runs a command of the case, which a refusal ends in a second or two: one
+# that goes on to build is stopped after a minute, well within the test's
+# time limit.
+within() {
+    timeout 60 "$@"
+}
+
 # A folder of links to every command on PATH but the one named, for a
 # machine without it. Where two folders of PATH have a command of the same
 # name, the first one's is linked, as the shell would find it.
@@ -90,7 +97,7 @@ changed-tree)
 arithdemo/arithdemo.cpp"
     run_case() {
         sed -i '1s|^|// An edit not committed.\n|' arithdemo/arithdemo.cpp
-        sh -c "$release"
+        within sh -c "$release"
     }
     ;;
 hidden-change)
@@ -99,7 +106,7 @@ README.md"
     run_case() {
         git update-index --assume-unchanged README.md
         echo edit >>README.md
-        sh -c "$release"
+        within sh -c "$release"
     }
     ;;
 versions-differ)
@@ -112,7 +119,7 @@ versions-differ)
             cat CHANGELOG
         } >CHANGELOG.new && mv CHANGELOG.new CHANGELOG
         commit -am "Next"
-        sh -c "$release"
+        within sh -c "$release"
     }
     ;;
 changelog-unreadable)
@@ -121,7 +128,7 @@ changelog-unreadable)
     run_case() {
         echo "not a changelog" >CHANGELOG
         commit -am "Bad"
-        sh -c "$release"
+        within sh -c "$release"
     }
     ;;
 epoch-letters | epoch-fraction | epoch-negative | epoch-space | epoch-empty)
@@ -134,32 +141,32 @@ epoch-letters | epoch-fraction | epoch-negative | epoch-space | epoch-empty)
     epoch-empty) epoch= ;;
     esac
     run_case() {
-        SOURCE_DATE_EPOCH=$epoch sh -c "$release"
+        within env SOURCE_DATE_EPOCH="$epoch" sh -c "$release"
     }
     ;;
 from-a-subfolder)
     # Started from another folder, the command still checks the clone.
     reason="SOURCE_DATE_EPOCH must be a whole number of seconds"
     run_case() {
-        cd packaging && SOURCE_DATE_EPOCH=x sh release.sh
+        cd packaging && within env SOURCE_DATE_EPOCH=x sh release.sh
     }
     ;;
 missing-emulator)
     reason="qemu-arm-static (Debian package qemu-user-static)"
     run_case() {
-        PATH=$(path_without qemu-arm-static) sh -c "$release"
+        within env PATH="$(path_without qemu-arm-static)" sh -c "$release"
     }
     ;;
 missing-wine)
     reason="wine (Debian package wine)"
     run_case() {
-        PATH=$(path_without wine) sh -c "$release"
+        within env PATH="$(path_without wine)" sh -c "$release"
     }
     ;;
 missing-wine-one-target)
     reason="wine (Debian package wine)"
     run_case() {
-        PATH=$(path_without wine) sh -c "$alone"
+        within env PATH="$(path_without wine)" sh -c "$alone"
     }
     ;;
 one-target-needs-its-own)
@@ -168,13 +175,13 @@ one-target-needs-its-own)
     reason="SOURCE_DATE_EPOCH must be a whole number of seconds"
     absent=qemu
     run_case() {
-        PATH=$(path_without qemu-arm-static) SOURCE_DATE_EPOCH=x sh -c "$alone"
+        within env PATH="$(path_without qemu-arm-static)" SOURCE_DATE_EPOCH=x sh -c "$alone"
     }
     ;;
 unknown-target)
     reason="There is no target 'cross-vax'. The targets are: release cross-arm64"
     run_case() {
-        sh -c "$release cross-vax"
+        within sh -c "$release cross-vax"
     }
     ;;
 second-run)
@@ -184,7 +191,7 @@ second-run)
     reason="another release is being made in this clone"
     run_case() {
         mkdir -p build
-        flock build/release.lock env SOURCE_DATE_EPOCH=x sh -c "$release"
+        flock build/release.lock timeout 60 env SOURCE_DATE_EPOCH=x sh -c "$release"
     }
     ;;
 unpacked-source)
@@ -195,7 +202,7 @@ unpacked-source)
         rm -rf .git
         mkdir -p unpacked/build/dist
         echo last >unpacked/build/dist/last-release
-        cd unpacked && sh -c "$release"
+        cd unpacked && within sh -c "$release"
     }
     ;;
 *)
