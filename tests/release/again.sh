@@ -3,7 +3,11 @@
 # and compares them with the release in build/dist/ (compare.sh): they
 # must be the same bytes.
 #
-#   sh tests/release/again.sh
+#   sh tests/release/again.sh [TARGET...]
+#
+# Given targets, as the release command takes them, it makes theirs alone
+# again and compares them with build/dist-TARGET/, which the release
+# command made for them first: a quicker check of one target's files.
 #
 # The second release is made in another folder (its name with a space and
 # a letter beyond ASCII), later (faketime, three days on), by another user
@@ -36,8 +40,19 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 command -v faketime >/dev/null || fail "again.sh needs faketime (Debian package faketime)"
-[ -f build/dist/SHA256SUMS ] || fail "no release in build/dist/: make one first (sh tests/release/make.sh)"
 release=$(doc_command docs/releasing.md "make every release file")
+# The targets go into the command line of the second release: names of
+# targets alone, which the release command checks in its turn.
+for target; do
+    case $target in
+    '' | -* | *[!a-z0-9-]*) fail "'$target' is not the name of a target" ;;
+    esac
+done
+if [ "$#" -eq 0 ]; then
+    [ -f build/dist/SHA256SUMS ] || fail "no release in build/dist/: make one first (sh tests/release/make.sh)"
+else
+    release="$release $*"
+fi
 
 # Its own folder in the temporary folder, which any user can reach.
 top=$(mktemp -d)
@@ -75,10 +90,16 @@ if ! (
     cat "$log"
     fail "the second release failed"
 fi
-if ! sh tests/release/compare.sh build/dist "$second/build/dist"; then
+# The folder that the release command made, as it names it last: for
+# some targets alone, their names joined in the command's own order.
+dist=$(sed -n 's/^=== \(build\/dist[^ ]*\)$/\1/p' "$log" | tail -n 1)
+if [ -z "$dist" ] || [ ! -f "$dist/SHA256SUMS" ]; then
+    fail "no ${dist:-build/dist}/SHA256SUMS to compare with: make the release of the same targets first"
+fi
+if ! sh tests/release/compare.sh "$dist" "$second/$dist"; then
     if ! command -v diffoscope >/dev/null 2>&1 &&
         apt-get install -y -q --no-install-recommends diffoscope-minimal >/dev/null; then
-        sh tests/release/compare.sh build/dist "$second/build/dist" || true
+        sh tests/release/compare.sh "$dist" "$second/$dist" || true
     fi
     exit 1
 fi
