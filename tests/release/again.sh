@@ -98,7 +98,7 @@ if [ -z "$dist" ] || [ ! -f "$dist/SHA256SUMS" ]; then
 fi
 if ! sh tests/release/compare.sh "$dist" "$second/$dist"; then
     if ! command -v diffoscope >/dev/null 2>&1 &&
-        apt-get install -y -q --no-install-recommends diffoscope-minimal >/dev/null; then
+        apt-get install -y -q -o DPkg::Lock::Timeout=900 --no-install-recommends diffoscope-minimal >/dev/null; then
         sh tests/release/compare.sh "$dist" "$second/$dist" || true
     fi
     exit 1
