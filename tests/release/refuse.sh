@@ -8,6 +8,9 @@
 #   sh tests/release/refuse.sh CASE    one case, in the folder release-refuse-CASE here
 #   sh tests/release/refuse.sh --list  the cases, one a line
 #
+# The folder is removed when the case passes and kept when it fails, with
+# the command's output in release.log.
+#
 # The clone is made from the source's commit, with the source's changes
 # that are not committed yet added as a commit of the clone's own: so a
 # change to the release command is tested before it is committed. A case
