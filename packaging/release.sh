@@ -130,6 +130,16 @@ if [ "$toplevel" != "$top" ]; then
     refuse
 fi
 
+# One run at a time in a clone: a second one would remove the folders
+# that the first is building in. The lock is taken first, and held until
+# the command ends, so that a second run is told so among its other
+# reasons, whatever else it lacks.
+mkdir -p build
+exec 9>build/release.lock
+if ! flock -n 9; then
+    problem "another release is being made in this clone; wait for it to end."
+fi
+
 # Every file of the commit as committed: a change not committed would go
 # into the binary archives but not into the source archive. Files that git
 # is told not to look at (assume-unchanged, skip-worktree) could hide one.
@@ -273,15 +283,6 @@ fi
 [ -z "$problems" ] || refuse
 export SOURCE_DATE_EPOCH
 
-# One run at a time in a clone: a second one would remove the folders
-# that the first is building in.
-mkdir -p build
-exec 9>build/release.lock
-if ! flock -n 9; then
-    problem "another release is being made in this clone; wait for it to end."
-    refuse
-fi
-
 work=build/dist-build
 # The files go to build/dist/, or for some targets alone to a folder of
 # theirs, only once all of them are made.
@@ -302,6 +303,10 @@ export ARCHIVE_REQUIRED=yes
 # run_tests BUILD [CTEST OPTIONS...]: runs the build's tests and fails on a
 # failed test, on a skipped one, with the reason that it gave, and on one
 # without a time limit (tests/run-tests.sh, as CI runs them).
+# The tests of the release command itself (label release), which run it
+# in clones of their own, are left out: they test this command, not the
+# files it makes, and a fault that let one of them build would start a
+# release within the release.
 run_tests() {
     sh "$top/tests/run-tests.sh" --as release.sh "$@" || exit
 }
@@ -341,7 +346,7 @@ for preset in $targets; do
         cmake --preset deb -B "$build" -DDEMOS_DOCUMENTATION_TESTS=$documentation
         cmake --build "$build"
         if [ "$tests" = yes ]; then
-            run_tests "$build"
+            run_tests "$build" -LE '^release$'
         fi
         (cd "$build" && cpack -G DEB)
         cp "$build/"operator-demos_*.deb "$dist/"
@@ -354,7 +359,7 @@ for preset in $targets; do
         -DDEMOS_STATIC_LINK=ON
     cmake --build "$build"
     if [ "$tests" = yes ]; then
-        run_tests "$build" -LE archive
+        run_tests "$build" -LE '^(archive|release)$'
     fi
     cpack --config "$build/CPackConfig.cmake"
     run_tests "$build" -L archive
