@@ -69,7 +69,10 @@ done
 # proxies, a certificate authority of the network's own, and the user's
 # npm settings (~/.npmrc, or the file that NPM_CONFIG_USERCONFIG names).
 # npm installs exactly what the lock files name, checked by their hashes,
-# so none of them changes a byte.
+# so none of them changes a byte. A clock of the builder's own (faketime's
+# LD_PRELOAD and FAKETIME) passes as well: the time must change no byte
+# either, and CI checks that it does not by making the release again
+# under one.
 if [ "${DEMOS_RELEASE_ENVIRONMENT:-}" != cleared ]; then
     npmrc=${NPM_CONFIG_USERCONFIG:-${HOME:+$HOME/.npmrc}}
     [ -n "$npmrc" ] && [ -f "$npmrc" ] || npmrc=
@@ -83,6 +86,7 @@ if [ "${DEMOS_RELEASE_ENVIRONMENT:-}" != cleared ]; then
         ${HTTPS_PROXY+"HTTPS_PROXY=$HTTPS_PROXY"} ${NO_PROXY+"NO_PROXY=$NO_PROXY"} \
         ${NODE_EXTRA_CA_CERTS+"NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS"} \
         ${npmrc:+"NPM_CONFIG_USERCONFIG=$npmrc"} \
+        ${LD_PRELOAD+"LD_PRELOAD=$LD_PRELOAD"} ${FAKETIME+"FAKETIME=$FAKETIME"} \
         sh "$script" "$@"
 fi
 unset DEMOS_RELEASE_ENVIRONMENT

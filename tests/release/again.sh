@@ -16,8 +16,9 @@
 # system (a tmpfs), and with what a builder's environment may hold that
 # must not reach the files: a compiler and flags, tar's, gzip's and zip's
 # options, Debian's flag settings, and git attributes that leave a file
-# out of an archive. (faketime is for the release command only: under it,
-# Wine misses a closed standard output.)
+# out of an archive. (The release command passes faketime's clock on to
+# the builds; without the tests, since under it Wine misses a closed
+# standard output.)
 #
 # It must run as root, since it mounts a file system and becomes another
 # user: in CI, or in a container, as docs/testing.md tells. It needs
@@ -90,6 +91,10 @@ if ! (
     cat "$log"
     fail "the second release failed"
 fi
+# The later clock reached the builds, not only the command: their files
+# are dated three days on.
+[ -n "$(find "$second/build" -newermt '+2 days' -print -quit)" ] ||
+    fail "the second release's builds did not run three days later (faketime did not reach them)"
 # The folder that the release command made, as it names it last: for
 # some targets alone, their names joined in the command's own order.
 dist=$(sed -n 's/^=== \(build\/dist[^ ]*\)$/\1/p' "$log" | tail -n 1)
