@@ -17,10 +17,9 @@
 import { controlsNote, marked } from './controls.js';
 import { EditorState } from './editor-states.js';
 import { splitSource } from './statements.js';
-import { statementLines, Pieces, writers } from './observe.js';
+import { statementLines, Pieces } from './observe.js';
+import { OUTPUT_LIMIT, TIME_LIMIT_MS, linesThatWrote, runResult } from './run-program.js';
 
-const TIME_LIMIT_MS = 5000;
-const OUTPUT_LIMIT = 64 * 1024;
 const COMPILE_LIMIT_MS = 30000;
 // The longest source that Run compiles: clang in the browser takes about
 // 12 s for 5,000 lines, and many more would only meet the compile's limit.
@@ -314,52 +313,6 @@ function liveOutput() {
             }
         },
     };
-}
-
-// What a program did that made the engine stop it (a trap), told in plain
-// words: each engine names it in its own (Chromium's, Firefox's and
-// WebKit's are all matched here), and the page keeps those in brackets
-// after its own sentence. brokenRule gives null for any other message.
-const BROKEN_RULES = [
-    [/divi(de|sion) by zero/i, 'divided by zero'],
-    [/divide result unrepresentable|integer overflow|unrepresentable in integer|conversion to integer|trunc/i,
-        'made an integer too large for its type, as the smallest int divided by -1 does, or a '
-        + 'floating-point value too large for the integer it was turned into'],
-    [/unreachable/i, 'stopped itself, as std::abort, a failed assert or a new that finds no memory '
-        + 'for what it makes does'],
-    [/call stack|too much recursion|stack size|stack overflow/i,
-        'ran out of stack, as endless recursion does'],
-    [/signature mismatch|null function|indirect call|call_indirect|table index/i,
-        'called a function through a pointer that does not point to a function of its type'],
-    [/out of bounds/i, 'used memory that is not its own: an index past the end of an array, a '
-        + 'bad pointer, or a recursion too deep for its stack'],
-];
-
-export function brokenRule(message) {
-    return BROKEN_RULES.find(([words]) => words.test(message ?? ''))?.[1] ?? null;
-}
-
-// Why a program stopped, said as the status of its run.
-function stoppedText({ stopped, message }) {
-    const plain = brokenRule(message);
-    switch (stopped) {
-    case 'time': return `Stopped: it ran for ${TIME_LIMIT_MS / 1000} s, the page's time limit.`;
-    case 'stop': return 'Stopped with the Stop button.';
-    case 'output': return `Stopped: it wrote ${OUTPUT_LIMIT / 1024} KiB, the page's output limit; `
-        + 'the output shown ends there.';
-    case 'signal': return `Stopped: the program raised ${message}.`;
-    case 'undefined': return `Stopped at ${message}: its behaviour is undefined in C++, `
-        + 'so the page stops the program there.';
-    case 'refused': return `Not run: ${message}.`;
-    case 'stack': return `Stopped: it ran out of stack${message ? ` (${message})` : ''}, as endless `
-        + 'recursion or too large a local array does.';
-    // The engine's own words are said only where the page has none of its
-    // own for what the program did.
-    case 'trap':
-        return plain ? `Stopped: it ${plain}.`
-            : `Stopped: it did something that a program may not do in the browser (${message}).`;
-    default: return plain ? `Stopped: it ${plain}.` : `Stopped: ${message}.`;
-    }
 }
 
 // What the page says of a program's standard input, `input`: "3 lines,
@@ -860,15 +813,12 @@ export function addEditor(section, page, lesson) {
         // The lines of the source that wrote, which mark their statements
         // in the listing, whatever they are; a browser that gives no
         // offsets has the output statements marked alone.
-        const wrote = pieces.blind ? undefined
-            : [...new Set(pieces.list.map(({ line }) => line).filter((line) => line != null))];
+        const wrote = linesThatWrote(pieces);
         const result = {
-            stdout: written[1],
-            stderr: written[2],
-            status: end.status,
-            stopped: end.stopped ? stoppedText(end) : undefined,
-            byWriter: pieces.blind ? null : writers(pieces.list, statementLines(splitSource(source, wrote))),
-            blind: pieces.blind,
+            ...runResult({
+                stdout: written[1], stderr: written[2], end, pieces,
+                statements: () => statementLines(splitSource(source, wrote)),
+            }),
             edited: changed,
             wrote,
         };

@@ -10,10 +10,10 @@
 // Everything from the files is put into the page as text, never as HTML.
 
 import { MARKS, controlsNote, hasControl, visibly } from './controls.js';
-import { SOURCE_BYTES, addEditor, brokenRule, linkedSource } from './editor.js';
+import { SOURCE_BYTES, addEditor, linkedSource } from './editor.js';
 import { listingElement } from './listing.js';
-import { Pieces, writerFinder, writers } from './observe.js';
-import { run } from './wasi.js';
+import { Pieces, writerFinder } from './observe.js';
+import { lessonStoppedText, runProgram, runResult } from './run-program.js';
 
 // Said when a file cannot be loaded into a page opened straight from disk,
 // the one such fault that whoever looks at the page can mend. A page served
@@ -80,7 +80,10 @@ function lineTable(module, name) {
     return table?.file === `${name}.cpp` ? table : null;
 }
 
-async function runProgram(name) {
+// Runs the lesson's program `name`, as the site or the one-file lesson
+// carries it, and gives its result as the page shows it (run-program.js);
+// throws an error whose message says what went wrong.
+async function runLessonProgram(name) {
     if (typeof WebAssembly !== 'object') {
         throw new Error('This browser has no WebAssembly, which the page needs to run '
             + 'the programs. Any current browser has it.');
@@ -102,22 +105,11 @@ async function runProgram(name) {
             pieces.add(text, finder());
         }
     };
-    try {
-        const result = await run(module, { name, onWrite });
-        const observed = table && !pieces.blind;
-        return { ...result, byWriter: observed ? writers(pieces.list, table.statements) : null,
-            blind: Boolean(table) && pieces.blind };
-    } catch (error) {
-        // The programs as built never trap: a trap means that the file is
-        // not what was built, cut short for one, though it still compiled.
-        if (error instanceof WebAssembly.RuntimeError) {
-            const plain = brokenRule(error.message) ?? 'did something that a program may not do';
-            throw new Error(`${name} was stopped: it ${plain} (${error.message}). ${name}.wasm `
-                + 'may be damaged, since the program as built runs to its end. Load the page again, '
-                + 'or build or download it again.');
-        }
-        throw new Error(`${name} stopped with an error: ${error.message}`);
+    const end = await runProgram(module, { name, onWrite });
+    if (end.stopped) {
+        throw new Error(lessonStoppedText(name, end));
     }
+    return runResult({ ...end, end, pieces, statements: table && (() => table.statements) });
 }
 
 // The output statements of the source that the build listed in the page,
@@ -410,7 +402,7 @@ async function show(section) {
     const statements = sourceStatements(sourcePane);
     let result;
     try {
-        result = await runProgram(name);
+        result = await runLessonProgram(name);
     } catch (error) {
         showUnder(statements, [], null);
         fill(outputPane, problem(error.message));
