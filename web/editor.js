@@ -16,9 +16,10 @@
 
 import { controlsNote, marked } from './controls.js';
 import { EditorState } from './editor-states.js';
-import { splitSource } from './statements.js';
 import { statementLines, Pieces } from './observe.js';
+import { element, fill, pair, problem, showOutput, showSource, showUnder } from './render.js';
 import { OUTPUT_LIMIT, TIME_LIMIT_MS, linesThatWrote, runResult } from './run-program.js';
+import { splitSource } from './statements.js';
 
 const COMPILE_LIMIT_MS = 30000;
 // The longest source that Run compiles: clang in the browser takes about
@@ -403,12 +404,10 @@ function diagnosticsOf(text, file) {
 }
 
 // Adds the editor to a program's section, which the page has shown with
-// `page` { element, fill, problem, showSource, showOutput, pair, showUnder },
-// its own ways of showing a source, an output and their pairing, and
-// `lesson` { output, unpair, loadSource }: what the lesson's program wrote,
-// what takes the pairing away and what loads the lesson's source.
-export function addEditor(section, page, lesson) {
-    const { element, problem } = page;
+// the lesson's program (render.js): `lesson` is { output, unpair,
+// loadSource }, what that program wrote, what takes the pairing away and
+// what loads the lesson's source.
+export function addEditor(section, lesson) {
     const name = section.dataset.program;
     const file = `${name}.cpp`;
     const [sourcePane, outputPane] = section.querySelectorAll('.pane');
@@ -620,7 +619,7 @@ export function addEditor(section, page, lesson) {
             clearTimeout(copyTimer);
             copyTimer = setTimeout(copyForPrint, 500);
         });
-        page.fill(sourcePane, label, locked, box, controls, printed, list, inputLabel, inputBox, note, limits);
+        fill(sourcePane, label, locked, box, controls, printed, list, inputLabel, inputBox, note, limits);
         number();
         tellControls();
         copyForPrint();
@@ -652,10 +651,10 @@ export function addEditor(section, page, lesson) {
         } else {
             heading.replaceChildren(...lessonHeading.map((node) => node.cloneNode(true)));
         }
-        const statements = page.showSource(sourcePane, text, result.wrote);
-        const lines = page.showOutput(outputPane, result);
-        pairing = page.pair(section, name, statements, lines, result);
-        page.showUnder(statements, lines, result);
+        const statements = showSource(sourcePane, text, result.wrote);
+        const lines = showOutput(outputPane, result);
+        pairing = pair(section, name, statements, lines, result);
+        showUnder(statements, lines, result);
         if (note) {
             outputPane.append(note);
         }
@@ -735,15 +734,15 @@ export function addEditor(section, page, lesson) {
         const mine = ++generation;
         // Nothing of an earlier run stays to be taken for this one's.
         showDiagnostics([]);
-        page.fill(outputPane, element('p', 'placeholder', `Not run yet: ${file} is to compile first.`));
+        fill(outputPane, element('p', 'placeholder', `Not run yet: ${file} is to compile first.`));
         const long = tooLong(source, file);
         if (long) {
             say(EditorState.FAILED, `Not compiled: ${long}`);
-            page.fill(outputPane, problem(`Not run: ${long}`));
+            fill(outputPane, problem(`Not run: ${long}`));
             return;
         }
         if (!(await ensureCompiler(false))) {
-            page.fill(outputPane, problem(status.textContent));
+            fill(outputPane, problem(status.textContent));
             return;
         }
         if (mine !== generation) {
@@ -761,7 +760,7 @@ export function addEditor(section, page, lesson) {
                 const told = unavailable(error);
                 say(error.reason === 'time' || error.reason === 'stop' ? 'stopped' : 'unavailable',
                     problem(told));
-                page.fill(outputPane, problem(told));
+                fill(outputPane, problem(told));
             }
             return;
         } finally {
@@ -780,13 +779,13 @@ export function addEditor(section, page, lesson) {
             say(EditorState.FAILED, `Compiling ${file} failed: the compiler's messages are under the `
                 + 'editor, and in full in place of the output.');
             const messages = messagesBox(compiled.diagnostics);
-            page.fill(outputPane, problem(`Not run: ${file} did not compile.`), messages);
+            fill(outputPane, problem(`Not run: ${file} did not compile.`), messages);
             (editor.list.querySelector('.diagnostic') ?? messages).focus();
             return;
         }
         say(EditorState.RUNNING, `Running ${name}… ${inputTold(input, true)}`);
         const live = liveOutput();
-        page.fill(outputPane, live.element, element('p', 'placeholder', 'Running…'));
+        fill(outputPane, live.element, element('p', 'placeholder', 'Running…'));
         stopButton.disabled = false;
         const written = { 1: '', 2: '' };
         const pieces = new Pieces();
@@ -836,7 +835,7 @@ export function addEditor(section, page, lesson) {
         const stoppedAt = end.stopped === 'undefined' ? diagnosticsOf(written[2], file) : [];
         if (stoppedAt.length > 0 && editor) {
             showDiagnostics([...found, ...stoppedAt]);
-            page.showOutput(outputPane, result);
+            showOutput(outputPane, result);
             outputPane.append(notes);
             say(EditorState.DONE, `${ran} ${result.stopped}`);
             [...editor.list.querySelectorAll('.diagnostic')].pop().focus();
