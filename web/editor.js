@@ -14,152 +14,20 @@
 // never leaves the browser: the compiler runs in it, and a link's source
 // is in the fragment, which the browser does not send to the server.
 
+
+import {
+    SOURCE_LINES, compile, compilerMissing, hasCompilerStarted, isCompilerReady, limitsText, lineCount,
+    loadCompiler, quarters, runCompiled, tooLong, unavailableText,
+} from './compiler-client.js';
 import { controlsNote, marked } from './controls.js';
 import { EditorState } from './editor-states.js';
 import { statementLines, Pieces } from './observe.js';
 import { element, fill, pair, problem, showOutput, showSource, showUnder } from './render.js';
-import { OUTPUT_LIMIT, TIME_LIMIT_MS, linesThatWrote, runResult } from './run-program.js';
+import { linesThatWrote, runResult } from './run-program.js';
+import { hasLink, linkTo, onlyHere } from './share-link.js';
 import { splitSource } from './statements.js';
 
-const COMPILE_LIMIT_MS = 30000;
-// The longest source that Run compiles: clang in the browser takes about
-// 12 s for 5,000 lines, and many more would only meet the compile's limit.
-const SOURCE_LINES = 10000;
-export const SOURCE_BYTES = 256 * 1024;
-const LINK_PREFIX = '#edit=';
-
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
-
-// The one compiler of the page, shared by the sections: a worker, started
-// when first asked for, and a promise that is settled when it has loaded
-// or failed, with null or { reason, message }.
-let compiler = null;
-let compilerLoaded = null;
-let compilerReady = false; // whether `compiler` has loaded
-let compilerStarted = false; // whether any worker has, in this page
-const progressWatchers = new Set();
-let compileId = 0;
-const compileWaiters = new Map();
-
-// The editor's workers start from blob: URLs of their scripts, each of
-// them joined into one file by the build (worker-file.mjs): a worker
-// started so keeps the page's Content-Security-Policy, the <meta> element
-// of index.html, which one loaded from the site's address would not have
-// on a host that sends no policy of its own. So neither worker can
-// evaluate code nor load anything from another site. Each script is
-// fetched once, when first needed.
-const workerScripts = new Map();
-async function startWorker(file) {
-    if (!workerScripts.has(file)) {
-        const url = fetch(new URL(file, import.meta.url)).then(async (response) => {
-            if (!response.ok) {
-                throw new Error(`${file}: HTTP ${response.status}`);
-            }
-            return URL.createObjectURL(new Blob([await response.text()], { type: 'text/javascript' }));
-        });
-        url.catch(() => workerScripts.delete(file));
-        workerScripts.set(file, url);
-    }
-    return new Worker(await workerScripts.get(file), { type: 'module' });
-}
-
-function loadCompiler() {
-    if (compilerLoaded) {
-        return compilerLoaded;
-    }
-    // A page opened from a file, as the one-file lesson is, has no site
-    // beside it to load the compiler from.
-    if (window.location.protocol === 'file:') {
-        compilerLoaded = Promise.resolve({ reason: 'missing', message: 'a page opened from a file' });
-        return compilerLoaded;
-    }
-    compilerLoaded = startWorker('compile-worker.js').then((worker) => new Promise((resolve) => {
-        compiler = worker;
-        compiler.onmessage = ({ data }) => {
-            if (data.progress) {
-                progressWatchers.forEach((watch) => watch(data.progress));
-            } else if (data.ready) {
-                compilerReady = true;
-                compilerStarted = true;
-                resolve(null);
-            } else if (data.compiled) {
-                compileWaiters.get(data.compiled.id)?.resolve(data.compiled);
-                compileWaiters.delete(data.compiled.id);
-            } else if (data.failed) {
-                if (data.failed.id !== undefined) {
-                    compileWaiters.get(data.failed.id)?.reject(data.failed);
-                    compileWaiters.delete(data.failed.id);
-                } else {
-                    resolve(data.failed);
-                }
-            }
-        };
-        compiler.onerror = (event) => {
-            event.preventDefault();
-            const failed = { reason: 'download', message: event.message || 'the compiler did not start' };
-            resolve(failed);
-            compileWaiters.forEach((waiter) => waiter.reject(failed));
-            compileWaiters.clear();
-        };
-        compiler.postMessage({ load: new URL('./', import.meta.url).href });
-    }), (error) => ({ reason: 'download', message: error.message }));
-    // A compiler that failed to load may load another time: the next Run
-    // tries again, unless the site has none.
-    compilerLoaded.then((failed) => {
-        if (failed && failed.reason !== 'missing') {
-            compiler?.terminate();
-            compiler = null;
-            compilerLoaded = null;
-        }
-    });
-    return compilerLoaded;
-}
-
-// Whether the site was built without the compiler, asked once, when Edit
-// is first pressed: then the lesson stays as it is, without an editor.
-let missing = null;
-function compilerMissing() {
-    missing ??= fetch('compiler/manifest.json', { method: 'HEAD' })
-        .then((response) => response.status === 404, () => false);
-    return missing;
-}
-
-// Ends the compiler's worker, and with it any compile going on, which
-// fails with `failed`. The next Run starts a worker afresh, which has the
-// compiler's files from the browser's cache.
-function endCompiler(failed) {
-    compiler?.terminate();
-    compiler = null;
-    compilerLoaded = null;
-    compilerReady = false;
-    compileWaiters.forEach((waiter) => waiter.reject(failed));
-    compileWaiters.clear();
-}
-
-// Compiles `source` within the page's time for a compile; setStop is
-// given what ends the compile from outside, with Stop or Reset.
-function compile(name, source, setStop) {
-    const id = ++compileId;
-    return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => endCompiler({ reason: 'time' }), COMPILE_LIMIT_MS);
-        const settled = (settle) => (value) => {
-            clearTimeout(timer);
-            settle(value);
-        };
-        compileWaiters.set(id, { resolve: settled(resolve), reject: settled(reject) });
-        setStop(() => endCompiler({ reason: 'stop' }));
-        compiler.postMessage({ compile: { id, name, source } });
-    });
-}
-
-// The number of lines of `text`, counted without splitting it.
-export function lineCount(text) {
-    let count = 1;
-    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
-        count += 1;
-    }
-    return count;
-}
 
 // Where line `line` (from 1) of `text` begins; the end for a line past it.
 export function lineStart(text, line) {
@@ -172,19 +40,6 @@ export function lineStart(text, line) {
         at = end + 1;
     }
     return at;
-}
-
-// Why `text` is too long for Run to compile, or null when it is not.
-export function tooLong(text, file) {
-    const lines = lineCount(text);
-    const bytes = new TextEncoder().encode(text).length;
-    if (lines <= SOURCE_LINES && bytes <= SOURCE_BYTES) {
-        return null;
-    }
-    const size = lines > SOURCE_LINES ? `${lines.toLocaleString('en')} lines`
-        : `more than ${SOURCE_BYTES / 1024} KiB`;
-    return `${file} has ${size}, and the editor compiles at most `
-        + `${SOURCE_LINES.toLocaleString('en')} lines and ${SOURCE_BYTES / 1024} KiB.`;
 }
 
 // The line numbers of a source of `count` lines as runs of text, each
@@ -211,72 +66,7 @@ export function gutterRuns(count, marks) {
     return runs;
 }
 
-// How many quarters of `total` bytes have come, 0 to 4: the status line
-// tells each, not every piece of the download.
-export function quarters(done, total) {
-    return total > 0 ? Math.max(0, Math.min(4, Math.floor((4 * done) / total))) : 0;
-}
 const QUARTERS = ['', 'a quarter of', 'half of', 'three quarters of', 'all of'];
-
-// What the learner is told when the compiler cannot be had.
-function unavailable({ reason, message }) {
-    switch (reason) {
-    case 'missing':
-        return window.location.protocol === 'file:'
-            ? 'Editing is not available in a page opened from a file, as the one-file lesson '
-                + 'is: the compiler comes with the lesson\'s web site. The lesson itself works as before.'
-            : 'Editing is not available in this copy of the page: it was built without '
-                + 'the compiler. The lesson itself works as before.';
-    case 'memory':
-        return 'The browser ran out of memory for the compiler. Close other tabs and try '
-            + 'again; the lesson itself works as before.';
-    case 'time':
-        return `Not run: compiling took longer than ${COMPILE_LIMIT_MS / 1000} s, the page's limit `
-            + 'for a compile, and was stopped. A shorter source compiles sooner.';
-    case 'stop':
-        return 'Not run: compiling was stopped with the Stop button.';
-    case 'crash':
-        return `The compiler stopped with an error of its own (${message}). The lesson itself `
-            + 'works as before; press Run to try again.';
-    default:
-        return `The compiler could not be loaded: ${message.replace(/\.$/, '')}. The lesson itself works as `
-            + 'before. Press Run to try again; if it fails again, the web host may be at fault, '
-            + 'with the site\'s compiler folder incomplete or damaged there: whoever looks after '
-            + 'the site can check it as its HOSTING.md says.';
-    }
-}
-
-// Runs the module `bytes` in a worker of its own, which is ended when the
-// time limit is up or `stop` is called. Calls onWrite(write) for each
-// write as it comes; resolves to { status } or { stopped, message }.
-async function runInWorker({ bytes, ranges, name, input, onWrite, setStop }) {
-    let worker;
-    try {
-        worker = await startWorker('run-worker.js');
-    } catch (error) {
-        return { stopped: 'error', message: error.message };
-    }
-    return new Promise((resolve) => {
-        const finish = (end) => {
-            clearTimeout(timer);
-            worker.terminate();
-            resolve(end);
-        };
-        const timer = setTimeout(() => finish({ stopped: 'time' }), TIME_LIMIT_MS);
-        setStop(() => finish({ stopped: 'stop' }));
-        worker.onmessage = ({ data }) => {
-            data.writes?.forEach(onWrite);
-            if (data.end) {
-                finish(data.end);
-            }
-        };
-        worker.onerror = (event) => {
-            event.preventDefault();
-            finish({ stopped: 'error', message: event.message });
-        };
-        worker.postMessage({ bytes, ranges, name, input, outputLimit: OUTPUT_LIMIT }, [bytes.buffer]);
-    });
-}
 
 // A program's output as it comes, while it runs: what arrives is put in
 // the page once an animation frame, the whole lines of it in an element
@@ -336,57 +126,6 @@ function inputTold(input, running) {
         return `Standard input: ${summary}.`;
     }
     return running ? 'Standard input is empty.' : 'Standard input was empty.';
-}
-
-// Whether the page is opened in a way that only this machine can open
-// it too: from a file, or from a loopback address (localhost, any name
-// under .localhost, with or without the final dot, 127.0.0.0/8 or [::1],
-// as URL writes them), or from 0.0.0.0 or [::], the "any address" that a
-// server listens on and prints (python3 -m http.server does), which a
-// browser takes for this machine. A link made there is of no use to
-// anyone else.
-export function onlyHere({ protocol, hostname }) {
-    const host = hostname.replace(/\.$/, '');
-    return protocol === 'file:' || host === 'localhost' || host.endsWith('.localhost')
-        || /^127\.\d+\.\d+\.\d+$/.test(host) || host === '[::1]' || host === '0.0.0.0' || host === '[::]'
-        || /^\[::ffff:7f[0-9a-f]{2}:[0-9a-f]{1,4}\]$/.test(host);
-}
-
-// A source's text for a link: UTF-8, deflated, in base64url.
-async function packSource(source) {
-    const stream = new Blob([source]).stream().pipeThrough(new CompressionStream('deflate-raw'));
-    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
-    let binary = '';
-    bytes.forEach((byte) => {
-        binary += String.fromCharCode(byte);
-    });
-    return btoa(binary).replaceAll('+', '-').replaceAll('/', '_').replace(/=+$/, '');
-}
-
-// It is inflated no further than the editor's limit of a source: a short
-// link may inflate to gigabytes, which would hold the page up for long
-// and fill its memory; beyond the limit it throws LinkTooLarge.
-class LinkTooLarge extends Error {}
-
-async function unpackSource(text) {
-    const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
-    const bytes = Uint8Array.from(binary, (char) => char.charCodeAt(0));
-    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-    const parts = [];
-    let size = 0;
-    for (;;) {
-        const { done, value } = await reader.read();
-        if (done) {
-            break;
-        }
-        size += value.length;
-        if (size > SOURCE_BYTES) {
-            await reader.cancel();
-            throw new LinkTooLarge();
-        }
-        parts.push(value);
-    }
-    return new TextDecoder('utf-8', { fatal: true }).decode(await new Blob(parts).arrayBuffer());
 }
 
 // The compiler's messages about `file`, each { line, column, kind, text },
@@ -452,7 +191,7 @@ export function addEditor(section, lesson) {
     };
     const editButton = button('edit', async () => {
         if (window.location.protocol === 'file:' || await compilerMissing()) {
-            say(EditorState.UNAVAILABLE, problem(unavailable({ reason: 'missing' })));
+            say(EditorState.UNAVAILABLE, problem(unavailableText({ reason: 'missing' })));
             return;
         }
         const text = source ?? await lessonText().catch((error) => {
@@ -601,9 +340,7 @@ export function addEditor(section, lesson) {
         inputArea.setAttribute('autocomplete', 'off');
         const inputBox = element('div', 'editor-box');
         inputBox.append(inputArea);
-        const limits = element('p', 'editor-limits', `Run compiles at most ${SOURCE_LINES.toLocaleString('en')} `
-            + `lines or ${SOURCE_BYTES / 1024} KiB, for at most ${COMPILE_LIMIT_MS / 1000} s, and the program `
-            + `then runs for at most ${TIME_LIMIT_MS / 1000} s and writes at most ${OUTPUT_LIMIT / 1024} KiB.`);
+        const limits = element('p', 'editor-limits', limitsText());
         const printed = element('pre', 'listing editor-print');
         printed.setAttribute('aria-hidden', 'true');
         editor = { area, gutter, list, locked, controls, inputArea, printed, count: 0, marks: new Map() };
@@ -697,9 +434,9 @@ export function addEditor(section, lesson) {
     // (that only when `announce`), while the progress bar moves with each
     // piece.
     async function ensureCompiler(announce) {
-        if (!compilerReady) {
+        if (!isCompilerReady()) {
             const progress = element('progress');
-            const label = element('span', '', compilerStarted ? 'Starting the compiler again…'
+            const label = element('span', '', hasCompilerStarted() ? 'Starting the compiler again…'
                 : 'Loading the compiler…');
             progress.id = `${name}-progress`;
             label.id = `${name}-progress-label`;
@@ -709,17 +446,15 @@ export function addEditor(section, lesson) {
                 progress.max = total;
                 progress.value = done;
                 const now = quarters(done, total);
-                if (now !== told && !compilerStarted) {
+                if (now !== told && !hasCompilerStarted()) {
                     told = now;
                     label.textContent = `Loading the compiler: ${QUARTERS[now]} its ${MB(total)} MB`;
                 }
             };
-            progressWatchers.add(watch);
             say(EditorState.LOADING, label, ' ', progress);
-            const failed = await loadCompiler();
-            progressWatchers.delete(watch);
+            const failed = await loadCompiler(watch);
             if (failed) {
-                say(EditorState.UNAVAILABLE, problem(unavailable(failed)));
+                say(EditorState.UNAVAILABLE, problem(unavailableText(failed)));
                 return false;
             }
         }
@@ -757,7 +492,7 @@ export function addEditor(section, lesson) {
             });
         } catch (error) {
             if (mine === generation) {
-                const told = unavailable(error);
+                const told = unavailableText(error);
                 say(error.reason === 'time' || error.reason === 'stop' ? 'stopped' : 'unavailable',
                     problem(told));
                 fill(outputPane, problem(told));
@@ -789,7 +524,7 @@ export function addEditor(section, lesson) {
         stopButton.disabled = false;
         const written = { 1: '', 2: '' };
         const pieces = new Pieces();
-        const end = await runInWorker({
+        const end = await runCompiled({
             bytes: compiled.bytes,
             ranges: compiled.ranges,
             name,
@@ -912,7 +647,7 @@ export function addEditor(section, lesson) {
         source = null;
         input = '';
         changed = false;
-        if (window.location.hash.startsWith(LINK_PREFIX)) {
+        if (hasLink(window.location.hash)) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
         }
         showRun(text, lesson.output);
@@ -923,9 +658,7 @@ export function addEditor(section, lesson) {
     async function share() {
         const text = editor ? editor.area.value : source;
         const given = editor ? editor.inputArea.value : input;
-        const url = new URL(window.location.href);
-        url.hash = `${LINK_PREFIX}${name}:${await packSource(text)}`
-            + (given ? `:${await packSource(given)}` : '');
+        const url = await linkTo(window.location.href, name, text, given);
         const link = element('a', 'share', url.href);
         link.href = url.href;
         let copied = false;
@@ -976,24 +709,4 @@ export function addEditor(section, lesson) {
                 + `it has not run. Press Run to compile and run it.${controls && ` ${controls}`}`);
         },
     };
-}
-
-// Reads a link's #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT:
-// { program, source, input, tooLarge }, or null; source is null when the
-// link cannot be read, or, with tooLarge, when what it carries is larger
-// than the editor takes.
-export async function linkedSource() {
-    const { hash } = window.location;
-    if (!hash.startsWith(LINK_PREFIX)) {
-        return null;
-    }
-    const [program, text, given, ...rest] = hash.slice(LINK_PREFIX.length).split(':');
-    try {
-        if (rest.length > 0) {
-            throw new Error('a part too many');
-        }
-        return { program, source: await unpackSource(text ?? ''), input: given ? await unpackSource(given) : '' };
-    } catch (error) {
-        return { program, source: null, input: '', tooLarge: error instanceof LinkTooLarge };
-    }
 }

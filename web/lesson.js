@@ -10,10 +10,12 @@
 // Everything from the files is put into the page as text, never as HTML.
 
 import { visibly } from './controls.js';
-import { SOURCE_BYTES, addEditor, linkedSource } from './editor.js';
+import { SOURCE_BYTES } from './compiler-client.js';
+import { addEditor } from './editor.js';
 import { Pieces, writerFinder } from './observe.js';
 import { element, fill, lightPairs, pair, problem, showOutput, showUnder } from './render.js';
 import { lessonStoppedText, runProgram, runResult } from './run-program.js';
+import { linkedSource } from './share-link.js';
 
 // Said when a file cannot be loaded into a page opened straight from disk,
 // the one such fault that whoever looks at the page can mend. A page served
@@ -142,7 +144,7 @@ const editors = await Promise.all(sections.map(
 // link that opened the page, and one followed in it later, which changes
 // only the fragment of the page's address.
 async function openLinked() {
-    const linked = await linkedSource();
+    const linked = await linkedSource(window.location.hash);
     if (!linked) {
         return;
     }
