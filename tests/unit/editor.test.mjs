@@ -1,13 +1,15 @@
 // The pieces of the editor that need no browser (web/compiler-client.js,
-// web/editor.js): counting and finding lines, the limit of a source, the
-// gutter's runs of numbers, the quarters of the download that the status
-// line tells, and what the page says of a program's standard input, its
-// lines counted as a program reading them line by line would.
+// web/edit-box.js, web/editor.js): counting and finding lines, the limit
+// of a source, the gutter's runs of numbers, the quarters of the download
+// that the status line tells, and what the page says of a program's
+// standard input, its lines counted as a program reading them line by
+// line would.
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { lineCount, quarters, tooLong } from '../../web/compiler-client.js';
-import { gutterRuns, inputSummary, lineStart } from '../../web/editor.js';
+import { gutterRuns, lineStart } from '../../web/edit-box.js';
+import { inputSummary } from '../../web/editor.js';
 
 describe('lines', () => {
     it('are counted and found as the textarea has them', () => {
