@@ -2,8 +2,9 @@
 // one for the page, loaded when Edit is first pressed, with its progress,
 // and the worker that runs a compiled program (run-worker.js), one for
 // each run; with the limits of what Run compiles and runs, and what Stop
-// ends. The editor (editor.js) says what happens; this says nothing in
-// the page of its own.
+// ends. It puts nothing in the page: the editor (editor.js) shows what
+// happens, in the words that unavailableText gives for a compiler that
+// cannot be had.
 
 import { OUTPUT_LIMIT, TIME_LIMIT_MS } from './run-program.js';
 
