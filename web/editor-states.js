@@ -1,7 +1,8 @@
 // The editor's states, one named set. The editor's status line carries its
 // state in `data-state`; the browser tests and the page's benchmark wait for
 // these values and compare them, never the status line's words, which are
-// written for readers and may change. A new state is added here.
+// written for readers and may change. A new state is added here, and
+// editor-machine.js says which events lead to it.
 export const EditorState = Object.freeze({
     // Cannot edit or run here: no compiler in this copy, a page opened from
     // a file, a compiler that failed to load or to start, a source that
@@ -13,8 +14,11 @@ export const EditorState = Object.freeze({
     READY: 'ready',
     // Compiling the source.
     COMPILING: 'compiling',
-    // Compiled a source with errors, which did not run.
+    // Compiled a source with errors, which did not run, or refused one too
+    // long to compile.
     FAILED: 'failed',
+    // Stopped a compile, with Stop or at the compile's time limit.
+    STOPPED: 'stopped',
     // Running the compiled program.
     RUNNING: 'running',
     // Ran it, to its end or until it was stopped.

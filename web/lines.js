@@ -178,9 +178,10 @@ function entries(reader, offsetSize, strings) {
 
 const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 
-// Runs one unit's line program and calls row(address, line, file) for each
-// row, and end(address) at the end of each sequence.
-function runProgram(reader, unitEnd, header, row, end) {
+// Runs one unit's DWARF line program (the line table's own small
+// bytecode, not a program of the page) and calls row(address, line, file)
+// for each row, and end(address) at the end of each sequence.
+function runLineProgram(reader, unitEnd, header, row, end) {
     const { minLength, lineBase, lineRange, opcodeBase, opcodeLengths, defaultFile } = header;
     let address = 0;
     let line = 1;
@@ -301,7 +302,7 @@ export function lineRanges(module, fileName) {
                     ranges.push([open.address + code, address + code, open.line]);
                 }
             };
-            runProgram(reader, unitEnd, header, (address, line, file) => {
+            runLineProgram(reader, unitEnd, header, (address, line, file) => {
                 close(address);
                 open = { address, line, file };
             }, (address) => {

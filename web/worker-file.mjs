@@ -4,11 +4,11 @@
 //   node worker-file.mjs OUT WEB ENTRY
 //
 // ENTRY is the worker's module in the folder WEB. The page starts each
-// worker from a blob: URL of this script (see editor.js), so that the
-// worker keeps the page's Content-Security-Policy, which a worker loaded
-// from the site's own address would not have on a host that sends no
-// policy of its own; and a module started so cannot import others by
-// relative addresses.
+// worker from a blob: URL of this script (see compiler-client.js), so
+// that the worker keeps the page's Content-Security-Policy, which a
+// worker loaded from the site's own address would not have on a host
+// that sends no policy of its own; and a module started so cannot import
+// others by relative addresses.
 
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';

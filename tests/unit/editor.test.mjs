@@ -1,15 +1,15 @@
-// web/editor.js: the pieces of the editor that need no browser: counting
-// and finding lines, the limit of a source, the gutter's runs of numbers,
-// the quarters of the download that the status line tells, what the page
-// says of a program's standard input, its lines counted as a program
-// reading them line by line would, and which addresses only this machine
-// can open, where Link warns that pupils cannot follow the link.
+// The pieces of the editor that need no browser (web/compiler-client.js,
+// web/edit-box.js, web/editor.js): counting and finding lines, the limit
+// of a source, the gutter's runs of numbers, the quarters of the download
+// that the status line tells, and what the page says of a program's
+// standard input, its lines counted as a program reading them line by
+// line would.
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import {
-    gutterRuns, inputSummary, lineCount, lineStart, onlyHere, quarters, tooLong,
-} from '../../web/editor.js';
+import { lineCount, quarters, tooLong } from '../../web/compiler-client.js';
+import { gutterRuns, lineStart } from '../../web/edit-box.js';
+import { inputSummary } from '../../web/editor.js';
 
 describe('lines', () => {
     it('are counted and found as the textarea has them', () => {
@@ -81,30 +81,6 @@ describe('inputSummary', () => {
     for (const [input, summary] of cases) {
         it(`says ${JSON.stringify(summary)} of ${JSON.stringify(input)}`, () => {
             assert.equal(inputSummary(input), summary);
-        });
-    }
-});
-
-describe('onlyHere', () => {
-    const cases = [
-        ['file:///home/teacher/lesson.html', true],
-        ['http://localhost:8000/', true],
-        ['http://localhost.:8000/', true],
-        ['http://lesson.localhost/', true],
-        ['http://127.0.0.1:8000/', true],
-        ['http://127.1.2.3/', true],
-        ['http://0.0.0.0:8000/', true],
-        ['http://[::1]:8000/', true],
-        ['http://[::]:8000/', true],
-        ['http://[::ffff:127.0.0.1]/', true],
-        ['https://school.example/lesson/', false],
-        ['http://192.168.1.20:8000/', false],
-        ['http://localhost.school.example/', false],
-        ['http://127.0.0.1.example/', false],
-    ];
-    for (const [address, here] of cases) {
-        it(`takes ${address} for ${here ? 'this machine alone' : 'an address that others can open'}`, () => {
-            assert.equal(onlyHere(new URL(address)), here);
         });
     }
 });

@@ -32,8 +32,9 @@ over HTTP.</p>
 `;
 
 // The entry module imports two, which share a third: each must run once,
-// before those that import it. A module's text that reads like the page's
-// markup is the module's, not the page's.
+// before those that import it; one import's names go on over lines, as a
+// long list does. A module's text that reads like the page's markup is the
+// module's, not the page's.
 const FILES = {
     'lesson.js': `import { twice, Counter as Tally } from './double.js';
 import { order } from './order.js';
@@ -42,7 +43,9 @@ import { ORDER_NAME, MARKUP } from './order.js';
 order.push('lesson');
 globalThis.lessonResult = { twice: twice(21), tally: new Tally().count, order, name: ORDER_NAME, markup: MARKUP };
 `,
-    'double.js': `import { order } from './order.js';
+    'double.js': `import {
+    order,
+} from './order.js';
 
 order.push('double');
 export function twice(value) {

@@ -1,0 +1,259 @@
+// The editor's text as it is open in a program's section: the source in a
+// textarea with its line numbers beside it, the compiler's messages under
+// it, each a button that takes the caret to its line, the box of the
+// program's standard input, the notes of what is locked, of control
+// characters and of what differs from a PC, and a copy of the text for
+// paper. editor.js opens one at Edit and lets it go when the listing comes
+// back.
+
+import { controlsNote, marked } from './controls.js';
+import { SOURCE_LINES, limitsText, lineCount } from './compiler-client.js';
+import { element } from './render.js';
+
+// Where line `line` (from 1) of `text` begins; the end for a line past it.
+export function lineStart(text, line) {
+    let at = 0;
+    for (let n = 1; n < line; n++) {
+        const end = text.indexOf('\n', at);
+        if (end < 0) {
+            return text.length;
+        }
+        at = end + 1;
+    }
+    return at;
+}
+
+// The line numbers of a source of `count` lines as runs of text, each
+// { text } or, for a line in `marks` (line to kind), { text, line, kind }:
+// few nodes, however many lines.
+export function gutterRuns(count, marks) {
+    const runs = [];
+    let plain = [];
+    for (let n = 1; n <= count; n++) {
+        const kind = marks.get(n);
+        if (kind) {
+            if (plain.length > 0) {
+                runs.push({ text: plain.join('') });
+            }
+            runs.push({ text: `${n}`, line: n, kind });
+            plain = ['\n'];
+        } else {
+            plain.push(`${n}\n`);
+        }
+    }
+    if (plain.length > 0) {
+        runs.push({ text: plain.join('') });
+    }
+    return runs;
+}
+
+// What the editor's text holds of control characters, told under it, or
+// null when it holds none.
+export function controlsTold(text) {
+    const note = controlsNote(text);
+    return note && `${note}; they are shown as marks in the listing after Run.`;
+}
+
+// The compiler's messages about `file` in full, `text`, a box of their own
+// that the keyboard can reach and scroll when they are wider than it.
+export function messagesBox(file, text) {
+    const box = element('pre', 'listing compiler-messages', text);
+    box.tabIndex = 0;
+    box.setAttribute('role', 'region');
+    box.setAttribute('aria-label', `The compiler's messages about ${file}`);
+    return box;
+}
+
+// A textarea for code, which no browser corrects or completes.
+function codeArea(id, className, text) {
+    const area = element('textarea', className);
+    area.id = id;
+    area.value = text;
+    area.spellcheck = false;
+    area.wrap = 'off';
+    area.setAttribute('autocapitalize', 'off');
+    area.setAttribute('autocomplete', 'off');
+    return area;
+}
+
+export class EditBox {
+    // The text `text` of the program `name`, with `input` as its standard
+    // input; nodes() gives what goes in the source pane.
+    constructor(name, text, input) {
+        this.file = `${name}.cpp`;
+        this.area = codeArea(`${name}-editor`, 'editor-text', text);
+        this.gutter = element('pre', 'editor-gutter');
+        this.gutter.setAttribute('aria-hidden', 'true');
+        this.list = element('ul', 'diagnostics');
+        this.list.id = `${name}-diagnostics`;
+        this.list.hidden = true;
+        this.locked = element('p', 'editor-locked', 'The text is locked while it compiles and '
+            + 'runs: it can be changed again when the run ends.');
+        this.locked.hidden = true;
+        // What the text's control characters are, which a textarea cannot
+        // show as marks: told under it, and brought up to date as it is
+        // typed (see tellControls).
+        this.controls = element('p', 'editor-controls');
+        this.controls.hidden = true;
+        // The program's standard input, read as it was typed.
+        this.inputArea = codeArea(`${name}-input`, 'editor-text editor-input', input);
+        this.inputArea.rows = 3;
+        this.printed = element('pre', 'listing editor-print');
+        this.printed.setAttribute('aria-hidden', 'true');
+        this.count = 0;
+        this.marks = new Map();
+        this.copyTimer = null;
+        this.area.addEventListener('input', () => {
+            this.number();
+            this.tellControls();
+            clearTimeout(this.copyTimer);
+            this.copyTimer = setTimeout(() => this.copyForPrint(), 500);
+        });
+    }
+
+    // What goes in the source pane, in order, the text brought up to date.
+    nodes() {
+        const label = element('label', 'editor-label', this.file);
+        label.htmlFor = this.area.id;
+        const box = element('div', 'editor-box');
+        box.append(this.gutter, this.area);
+        const inputLabel = element('label', 'editor-label', 'Standard input');
+        inputLabel.htmlFor = this.inputArea.id;
+        const inputBox = element('div', 'editor-box');
+        inputBox.append(this.inputArea);
+        // What differs from compiling the same source on a PC.
+        const code = (text) => element('code', '', text);
+        const note = element('p', 'editor-note');
+        note.append('Unlike on a PC: ', code('long'), ' and ', code('size_t'), ' are 32 bits, '
+            + 'there are no exceptions (', code('throw'), ' does not compile) and no files, and '
+            + 'standard input is only what the box under the text holds.');
+        const limits = element('p', 'editor-limits', limitsText());
+        return [label, this.locked, box, this.controls, this.printed, this.list, inputLabel, inputBox,
+            note, limits];
+    }
+
+    // Puts `text` and `input` in place of what the boxes hold, with no
+    // messages.
+    replace(text, input) {
+        this.area.value = text;
+        this.inputArea.value = input;
+        this.showDiagnostics([]);
+        this.copyForPrint();
+        this.tellControls();
+    }
+
+    // The line numbers beside the text, the lines that the compiler has
+    // something to say about marked: made again only when the number of
+    // lines or the marks change.
+    number(marks = new Map()) {
+        const count = lineCount(this.area.value);
+        if (count === this.count && (marks === this.marks
+            || (marks.size === 0 && this.marks.size === 0))) {
+            return;
+        }
+        this.count = count;
+        this.marks = marks;
+        this.area.rows = Math.max(count, 4);
+        this.gutter.replaceChildren();
+        for (const { text, line, kind } of gutterRuns(count, marks)) {
+            if (kind) {
+                const mark = element('span', `mark ${kind.replace(' ', '-')}`, text);
+                mark.dataset.line = line;
+                this.gutter.append(mark);
+            } else {
+                this.gutter.append(text);
+            }
+        }
+    }
+
+    // Puts the caret at `at` in the text without moving the page, which
+    // focusing a textarea and selecting in it may otherwise do.
+    placeCaret(at) {
+        const { scrollX, scrollY } = window;
+        this.area.focus({ preventScroll: true });
+        this.area.setSelectionRange(at, at);
+        window.scrollTo(scrollX, scrollY);
+    }
+
+    // The text as it prints (editor.css): a textarea prints neither whole
+    // nor wrapped beside its numbers, so paper has a copy, one line to an
+    // element, brought up to date a moment after typing stops and before
+    // the page prints.
+    copyForPrint() {
+        clearTimeout(this.copyTimer);
+        const lines = this.area.value.split('\n');
+        const width = String(lines.length).length;
+        this.printed.replaceChildren(...lines.slice(0, SOURCE_LINES).map((line, n) => element('span', '',
+            `${String(n + 1).padStart(width)}  ${marked(line)}`)));
+    }
+
+    tellControls() {
+        const told = controlsTold(this.area.value);
+        if (this.controls.textContent !== told) {
+            this.controls.textContent = told;
+        }
+        this.controls.hidden = !told;
+    }
+
+    // While its program compiles and runs, the text cannot be changed: the
+    // listing of the text run takes the editor's place when the run ends,
+    // and nothing typed meanwhile is lost so.
+    lock(on) {
+        this.area.readOnly = on;
+        this.inputArea.readOnly = on;
+        this.locked.hidden = !on;
+    }
+
+    // Shows the messages `found`, each { line, column, kind, text }, under
+    // the text, and marks their lines beside it.
+    showDiagnostics(found) {
+        const { area, list } = this;
+        const marks = new Map();
+        for (const { line, kind } of found) {
+            if (!marks.has(line) || kind !== 'warning') {
+                marks.set(line, kind);
+            }
+        }
+        this.number(marks);
+        list.replaceChildren(...found.map(({ line, column, text }) => {
+            const item = element('li');
+            const go = element('button', 'diagnostic', text);
+            go.type = 'button';
+            go.addEventListener('click', () => {
+                this.placeCaret(Math.min(lineStart(area.value, line) + column - 1, area.value.length));
+                this.showLine(line);
+            });
+            item.append(go);
+            return item;
+        }));
+        list.hidden = found.length === 0;
+        area.setAttribute('aria-invalid', String(found.some(({ kind }) => kind !== 'warning')));
+        if (found.length > 0) {
+            area.setAttribute('aria-describedby', list.id);
+        } else {
+            area.removeAttribute('aria-describedby');
+        }
+    }
+
+    // Takes the editor to line `line`: the page scrolls to it, since the
+    // text is as tall as its lines and scrolls nothing of its own, and its
+    // number is marked as the one chosen.
+    showLine(line) {
+        const { gutter } = this;
+        gutter.querySelectorAll('.chosen').forEach((node) => node.classList.remove('chosen'));
+        const mark = gutter.querySelector(`[data-line="${line}"]`);
+        if (!mark) {
+            return;
+        }
+        mark.classList.add('chosen');
+        const { top, bottom } = mark.getBoundingClientRect();
+        if (top < 0 || bottom > window.innerHeight) {
+            window.scrollBy(0, top - window.innerHeight / 3);
+        }
+    }
+
+    // The messages' buttons, in order.
+    diagnostics() {
+        return [...this.list.querySelectorAll('.diagnostic')];
+    }
+}

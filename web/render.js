@@ -1,0 +1,337 @@
+// The lesson page's ways of showing a program: its source listed with its
+// output statements marked, its output a line to an element, and the
+// pairing of the two, with what a phone shows under each statement. The
+// page (lesson.js) shows the lesson's programs with them when it opens,
+// and the editor (editor.js) a changed program after each Run.
+//
+// Everything from the files and the programs is put into the page as
+// text, never as HTML.
+
+import { MARKS, controlsNote, hasControl, visibly } from './controls.js';
+import { listingElement } from './listing.js';
+
+export function element(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) {
+        node.className = className;
+    }
+    if (text !== undefined) {
+        node.textContent = text;
+    }
+    return node;
+}
+
+// Puts `nodes` in the pane in place of everything under its heading.
+export function fill(pane, ...nodes) {
+    pane.replaceChildren(pane.querySelector('h3'), ...nodes);
+}
+
+export function problem(text) {
+    return element('p', 'problem', text);
+}
+
+// Lists `source` in the pane (see listing.js), as the build lists the
+// lesson's sources, with the statements of the source lines `lines` that
+// a run saw writing marked too, and a note under it when it holds control
+// characters, which it shows as marks; returns the statements' elements.
+export function showSource(pane, source, lines) {
+    const { pre, statements } = listingElement(source, lines);
+    const note = controlsNote(source);
+    const told = note ? [element('p', 'note', `${note}: each is shown here as a mark, ${MARKS}.`)] : [];
+    fill(pane, pre, ...told);
+    return statements;
+}
+
+// Whether the page pairs the nth line with the nth statement: when the
+// browser could not tell which statement wrote which line, or the module
+// has no line table, and the numbers agree. That holds for the lesson's
+// programs as written, but not for a source the learner changed (`edited`),
+// whose pairing no one knows: that is paired by count only where the
+// browser is not blind to it.
+function byCount(statements, lines, { byWriter, blind, edited }) {
+    return !byWriter && !(blind && edited) && statements.length === lines.length;
+}
+
+// A phone shows each output line under the statement that wrote it, in the
+// room that the build left after the statement's line; a wider screen has
+// the output beside the source and shows none of these. `result` gives
+// each line's statements, as pair takes it; a statement that wrote two
+// lines has both under it. When the lines do not pair with the
+// statements, the room goes.
+export function showUnder(statements, lines, result) {
+    const { byWriter } = result ?? {};
+    const wrote = statements.map(() => []);
+    if (byWriter) {
+        lines.forEach((line, n) => byWriter[n]?.forEach((s) => wrote[s].push(line.textContent)));
+    } else if (result && byCount(statements, lines, result)) {
+        lines.forEach((line, n) => wrote[n].push(line.textContent));
+    }
+    statements.forEach((statement, n) => {
+        const under = statement.closest('.code-line').nextElementSibling;
+        if (wrote[n].length > 0) {
+            under.textContent = wrote[n].join('\n');
+        } else {
+            under.hidden = true;
+        }
+    });
+}
+
+// The most output lines that are shown as lines of their own, to be
+// paired: a browser takes about a second to lay out 30,000 of them, all
+// that time without answering, and no one follows so many one by one.
+// The rest is plain text, put in a piece of PLAIN_PIECE lines each
+// animation frame, so that laying it all out at once does not hold up
+// the page either.
+const PAIRED_LINES = 1000;
+const PLAIN_PIECE = 2000;
+
+// Shows the output, each line in an element of its own with its line end
+// after it, so that the text shown is the output as it is, but for its
+// control characters, which are shown as marks, with a note; returns the
+// lines' elements, links like the statements. A last line without a line
+// end has a note after it that says so, which is not part of the output.
+// Past PAIRED_LINES, the rest of the output is plain text, and a note
+// says so.
+export function showOutput(pane, { stdout, stderr, status, stopped }) {
+    const listing = element('pre', 'listing');
+    const texts = stdout.split('\n');
+    const ended = texts[texts.length - 1] === '';
+    if (ended) {
+        texts.pop();
+    }
+    const rest = texts.splice(PAIRED_LINES);
+    const lines = texts.map((text, n) => {
+        const line = element('a', 'line');
+        const shown = visibly(text);
+        line.append(...shown.nodes);
+        // Named by its number as well: two lines of an output can be alike.
+        line.setAttribute('aria-label', text ? `output line ${n + 1}: ${shown.name}`
+            : `output line ${n + 1}, empty`);
+        listing.append(line);
+        if (n < texts.length - 1 || ended || rest.length > 0) {
+            listing.append('\n');
+        }
+        return line;
+    });
+    const notes = [element('p', 'status', stopped ?? `Exit status ${status}.`)];
+    if (rest.length > 0) {
+        const count = (texts.length + rest.length).toLocaleString('en');
+        notes.push(element('p', 'note', `The output has ${count} lines: the first `
+            + `${PAIRED_LINES.toLocaleString('en')} are paired with their statements, the others `
+            + 'shown as plain text.'));
+        showPlain(listing, rest, ended, 0);
+    } else if (!ended) {
+        listing.append(element('span', 'no-line-end', 'no line end'));
+    }
+    fill(pane, listing, ...notes, ...outputNotes(notes[0], stdout, stderr, ended));
+    return lines;
+}
+
+// Puts the lines of `rest` from `at` on at the end of `listing` as plain
+// text, PLAIN_PIECE of them each animation frame; the note on a last line
+// without a line end goes after the last of them.
+function showPlain(listing, rest, ended, at) {
+    const end = Math.min(at + PLAIN_PIECE, rest.length);
+    const text = rest.slice(at, end).join('\n');
+    const last = element('span', 'plain', end < rest.length || ended ? `${text}\n` : text);
+    listing.append(last);
+    if (end < rest.length) {
+        requestAnimationFrame(() => showPlain(listing, rest, ended, end));
+    } else if (!ended) {
+        last.append(element('span', 'no-line-end', 'no line end'));
+    }
+}
+
+// What the output's status line `told` adds of a last line without a line
+// end and of control characters; returns standard error, shown under it,
+// as nodes.
+function outputNotes(told, stdout, stderr, ended) {
+    if (!ended) {
+        told.append(' The last line has no line end after it: in a terminal, '
+            + 'the prompt would follow it on the same line.');
+    }
+    if (hasControl(stdout) || hasControl(stderr)) {
+        told.append(' The output holds control characters, which a terminal would act on '
+            + `rather than show, or which reorder the text around them: each is shown as a mark, ${MARKS}.`);
+    }
+    if (!stderr) {
+        return [];
+    }
+    const errors = element('pre', 'listing');
+    errors.append(...visibly(stderr).nodes);
+    return [element('h4', '', 'Standard error'), errors];
+}
+
+// A link that the Tab key reaches in every browser. Safari, as it ships,
+// takes the Tab key to form fields only, and to a link only when it has a
+// tabindex.
+function tabStop(link, href) {
+    link.href = href;
+    link.tabIndex = 0;
+    return link;
+}
+
+// What each statement and line lights up with it: itself and what it is
+// paired with.
+const pairs = new WeakMap();
+// The one pair lit up on the whole page, or none.
+let lit = [];
+
+// Lights up what `node` is paired with, and it, or nothing, in place of
+// what was lit so far, in whichever program that is.
+function light(node) {
+    const pairOf = node instanceof Element ? pairs.get(node.closest('[data-pair]')) : undefined;
+    for (const other of lit) {
+        other.classList.remove('lit');
+    }
+    lit = pairOf ?? [];
+    for (const other of lit) {
+        other.classList.add('lit');
+    }
+}
+
+// One pair is lit at a time: the focus lights its pair when it moves, the
+// pointer the pair it is over, and when the pointer is over no pair, the
+// focus's pair is lit again. Called once, when the page starts.
+export function lightPairs() {
+    document.addEventListener('focusin', (event) => light(event.target));
+    document.addEventListener('focusout', (event) => light(event.relatedTarget));
+    document.addEventListener('pointerover', (event) => light(
+        event.target.closest?.('[data-pair]') ?? document.activeElement));
+    document.documentElement.addEventListener('pointerleave', () => light(document.activeElement));
+}
+
+// Pairs each line with the statements that wrote it, given in `byWriter`
+// (for each line, the statements' numbers, from observe.js's writers), or
+// when that is null, the nth statement with the nth line, saying so when
+// `blind`, that is when the browser could not tell; a changed program
+// (`edited`) that the browser could not tell of is paired not at all, and
+// the page says why. Pointing at or focusing a statement or a line lights
+// it up with those it is paired with, and only them on the whole page.
+// Each is a link to the first of them, which a screen reader names by its
+// own text (with its number: the build names each statement by its line)
+// and describes by theirs; following it, with a click, a tap or the Enter
+// key, moves the focus there. Returns a function that takes the pairing
+// away, for the section to be shown anew.
+export function pair(section, name, statements, lines, result) {
+    const output = section.querySelector('.output');
+    const partners = partnersOf(statements, lines, result);
+    const unpaired = partners ? unpairedNote(lines, partners, result)
+        : pairedNoneNote(name, statements, lines, result);
+    if (unpaired) {
+        output.append(unpaired);
+    }
+    if (!partners) {
+        return () => {};
+    }
+    statements.forEach((statement, n) => {
+        statement.id = `${name}-statement-${n + 1}`;
+    });
+    lines.forEach((line, n) => {
+        line.id = `${name}-line-${n + 1}`;
+    });
+    for (const [from, to] of partners) {
+        tabStop(from, `#${to[0].id}`);
+        from.setAttribute('aria-describedby', to.map((node) => node.id).join(' '));
+        from.dataset.pair = '';
+        pairs.set(from, [from, ...to]);
+    }
+    return followPairs(section, name, partners);
+}
+
+// Each statement and line with those it is paired with (a Map from each
+// to a list), or null when the page pairs none of them.
+function partnersOf(statements, lines, result) {
+    const { byWriter, blind, edited } = result;
+    if (!byWriter && ((blind && edited) || !byCount(statements, lines, result))) {
+        return null;
+    }
+    const partners = new Map();
+    const join = (statement, line) => {
+        for (const [from, to] of [[statement, line], [line, statement]]) {
+            if (!partners.has(from)) {
+                partners.set(from, []);
+            }
+            partners.get(from).push(to);
+        }
+    };
+    if (byWriter) {
+        lines.forEach((line, n) => byWriter[n]?.forEach((s) => join(statements[s], line)));
+    } else {
+        statements.forEach((statement, n) => join(statement, lines[n]));
+    }
+    return partners;
+}
+
+// The note under a paired output of the lines that no statement wrote, or
+// of pairing by count in a browser that could not tell; or null.
+function unpairedNote(lines, partners, { byWriter, blind }) {
+    if (!byWriter) {
+        return blind ? element('p', 'note', 'This browser does not tell the page which '
+            + 'statement wrote which line, so the page pairs the first statement with the '
+            + 'first line, the second with the second, and so on, which holds for the '
+            + 'lesson\'s programs as they are written.') : null;
+    }
+    const alone = lines.flatMap((line, n) => (partners.has(line) ? [] : [n + 1]));
+    if (alone.length === 0) {
+        return null;
+    }
+    const some = alone.length > 6
+        ? `${alone.slice(0, 5).join(', ')} and ${alone.length - 5} more` : alone.join(', ');
+    return element('p', 'note', `Line${alone.length > 1 ? 's' : ''} `
+        + `${some} came from no statement of the program's own source (the C++ `
+        + 'library wrote them, as it does with what is left at the program\'s end), '
+        + 'so they are not paired.');
+}
+
+// Why the page pairs none of the lines with the statements.
+function pairedNoneNote(name, statements, lines, { blind, edited }) {
+    if (blind && edited) {
+        return problem('This browser does not tell the page which statement wrote '
+            + `which line, so the page cannot pair the lines of your changed ${name}.cpp `
+            + 'with its statements, and pairs none of them.');
+    }
+    return problem(`${name}.cpp has `
+        + `${statements.length} output statements, but the program wrote `
+        + `${lines.length} lines: the page cannot tell which statement wrote `
+        + 'which line, so it pairs none of them.');
+}
+
+// Makes the pairs of the section links to follow, with a link before them
+// that skips them; returns what takes them away again.
+function followPairs(section, name, partners) {
+    // Following one moves the focus to the other, which the browser brings
+    // into sight if it is out of it; the browser's own way would scroll it
+    // to the top of the window and add to the history. A click with a
+    // modifier key, to open the link in a new tab for one, is the browser's.
+    const follow = (event) => {
+        const link = event.target.closest('a[data-pair]');
+        if (link && partners.has(link)
+            && !(event.ctrlKey || event.metaKey || event.shiftKey || event.altKey)) {
+            event.preventDefault();
+            partners.get(link)[0].focus();
+        }
+    };
+    section.addEventListener('click', follow);
+    // The pairs are two Tab stops a line; a link before them, shown when it
+    // has the focus, skips them all: to the next program or, after the
+    // last, to the end of the page.
+    const next = section.nextElementSibling?.querySelector('h2')
+        ?? document.querySelector('footer');
+    const skip = tabStop(element('a', 'skip', `Skip ${name}'s source and output`), `#${next.id}`);
+    section.querySelector('.panes').before(skip);
+
+    return () => {
+        section.removeEventListener('click', follow);
+        for (const node of partners.keys()) {
+            node.removeAttribute('href');
+            node.removeAttribute('tabindex');
+            node.removeAttribute('aria-describedby');
+            delete node.dataset.pair;
+            node.classList.remove('lit');
+            pairs.delete(node);
+        }
+        skip.remove();
+        section.querySelectorAll('.output > .note').forEach((note) => note.remove());
+    };
+}
