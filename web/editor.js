@@ -163,7 +163,7 @@ class SectionEditor {
         this.section.addEventListener('pointerover', remember);
     }
 
-    // The buttons and the status line are in the page as built (page.mjs),
+    // The buttons and the status line are in the page as built (write-index.mjs),
     // so that nothing moves when they start working.
     makeButtons() {
         const button = (action, onClick) => {
