@@ -163,8 +163,8 @@ class SectionEditor {
         this.section.addEventListener('pointerover', remember);
     }
 
-    // The buttons and the status line are in the page as built (write-index.mjs),
-    // so that nothing moves when they start working.
+    // The buttons and the status line are in the page as built
+    // (write-index.mjs), so that nothing moves when they start working.
     makeButtons() {
         const button = (action, onClick) => {
             const node = this.section.querySelector(`.editor-bar [data-action="${action}"]`);
