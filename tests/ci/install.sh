@@ -25,12 +25,16 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 # Another apt-get may hold dpkg's lock for a while: it is waited for.
 # Where the package lists are missing or old (a fresh container), the
-# first try fails and the lists are updated before the second.
+# first try fails and the lists are updated, once, before the second.
+# Nothing to install is no call at all.
+updated=no
 apt_install() {
-    apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "$@" || {
-        apt-get -o DPkg::Lock::Timeout=900 update -q &&
-            apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "$@"
-    }
+    [ "$#" -gt 0 ] || return 0
+    apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "$@" && return 0
+    [ "$updated" = no ] || return 1
+    updated=yes
+    apt-get -o DPkg::Lock::Timeout=900 update -q &&
+        apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "$@"
 }
 # packages_missing NEED...: the packages of the needs not met, one a line.
 packages_missing() {
