@@ -19,6 +19,9 @@ export const EditorState = Object.freeze({
     RUNNING: 'running',
     // Ran it, to its end or until it was stopped.
     DONE: 'done',
+    // Its compile was stopped, by the compile's time limit or Stop, and
+    // nothing ran.
+    STOPPED: 'stopped',
     // Brought back the lesson's source and output.
     RESET: 'reset',
     // Made a link (Link).
