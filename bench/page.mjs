@@ -8,17 +8,21 @@
 // of each time.
 //
 // The editor is used as a learner uses it, through the browser tests'
-// harness: its buttons are clicked, and its status line's data-state
-// tells where it is. The times are taken in the page, by its own clock:
-// a listener sees each press of a button, and an observer each change of
-// the status line's state, so that the harness's polling adds nothing.
+// tabs (tests/browser/engines.mjs): its buttons are clicked, and its
+// status line's data-state tells where it is. The times are taken in the
+// page, by its own clock: a listener sees each press of a button, and an
+// observer each change of the status line's state, so that the tabs'
+// polling adds nothing.
 
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { ENGINES, find, serve, start } from '../tests/browser/harness.mjs';
+import { ENGINES, find } from '../tests/browser/browsers.mjs';
+import { start } from '../tests/browser/engines.mjs';
+import { serve } from '../tests/browser/server.mjs';
+import { tabMemory } from './page-memory.mjs';
 
 const short = process.argv[2] === '--short';
 const [site, modules, native] = process.argv.slice(short ? 3 : 2);
@@ -320,7 +324,7 @@ async function measureEngine(name, origin) {
                     runs += 1;
                     await run(tab, source);
                 }
-                const { bytes, what } = await tab.memory();
+                const { bytes, what } = tabMemory(tab);
                 notes.push(`memory: ${what}`);
                 return bytes / 1e6;
             });
@@ -358,7 +362,9 @@ async function measureEngine(name, origin) {
 
 const results = {};
 if (compilerFiles.length > 0) {
-    const server = await serve(site, { cache: true });
+    // Each file may be kept for an hour, as a web site's usually may, so
+    // that a page loaded again takes its files from the browser's cache.
+    const server = await serve(site, { headers: { 'Cache-Control': 'max-age=3600' } });
     for (const name of engines) {
         results[name] = await measureEngine(name, server.origin);
     }
