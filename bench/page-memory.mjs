@@ -1,4 +1,4 @@
-// The memory of a tab of the page's benchmark (page.mjs): the
+// The memory of a tab of the page's benchmark (page-figures.mjs): the
 // resident memory of the largest of the engine's processes that run pages,
 // which the page and its workers run in, read from Linux's /proc. No
 // engine tells a page's memory, its workers' included, in another way that
