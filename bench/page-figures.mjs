@@ -22,13 +22,13 @@ import { gzipSync } from 'node:zlib';
 import { ENGINES, find } from '../tests/browser/browsers.mjs';
 import { editorStatus, pressButton, putSource } from '../tests/browser/driver.mjs';
 import { start } from '../tests/browser/engines.mjs';
+import { programs } from '../tests/browser/programs.mjs';
 import { serve } from '../tests/browser/server.mjs';
 import { EditorState, RUN_ENDS } from '../tests/browser/states.mjs';
 import { tabMemory } from './page-memory.mjs';
 
 const short = process.argv[2] === '--short';
 const [site, modules, native] = process.argv.slice(short ? 3 : 2);
-const programs = ['arithdemo', 'truthdemo', 'maskdemo'];
 const engines = short ? ['chromium'] : ENGINES;
 const PAGE_LOADS = short ? 3 : 5;
 const NATIVE_RUNS = short ? 5 : 20;

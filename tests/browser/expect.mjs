@@ -8,9 +8,8 @@ import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { shown } from './driver.mjs';
+import { programs } from './programs.mjs';
 import { fail, step } from './runner.mjs';
-
-export const programs = ['arithdemo', 'truthdemo', 'maskdemo'];
 
 // The test's command line (see checks.test.mjs): the check and the
 // engine, and the folders: SITE, the page as laid out; LESSON, the

@@ -5,8 +5,9 @@
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-    expectAllShown, expectNames, expectNoFaults, expectSkips, expectSteps, paths, programs, scratch,
+    expectAllShown, expectNames, expectNoFaults, expectSkips, expectSteps, paths, scratch,
 } from './expect.mjs';
+import { programs } from './programs.mjs';
 import { check, fail, where } from './runner.mjs';
 import { serve } from './server.mjs';
 
