@@ -20,19 +20,22 @@
 
 import { existsSync } from 'node:fs';
 import { ENGINES } from './browsers.mjs';
-import { editor } from './editor.checks.mjs';
 import { start } from './engines.mjs';
 import { paths } from './expect.mjs';
-import { failures } from './failures.checks.mjs';
-import { host } from './host.checks.mjs';
 import { SERVERS } from './hosts.mjs';
-import { lessonFile } from './lesson-file.checks.mjs';
-import { page } from './page.checks.mjs';
 import { prepare, skip, status, step } from './runner.mjs';
 
-const checks = { page, failures, 'lesson-file': lessonFile, editor };
+// Each check: its file, the function there that runs it, and what that
+// takes besides the engine. A file is imported only once the command
+// line is known, since its tables of cases read the site's sources.
+const checks = {
+    page: ['./page.checks.mjs', 'page'],
+    failures: ['./failures.checks.mjs', 'failures'],
+    'lesson-file': ['./lesson-file.checks.mjs', 'lessonFile'],
+    editor: ['./editor.checks.mjs', 'editor'],
+};
 for (const name of Object.keys(SERVERS)) {
-    checks[`host.${name}`] = (engine) => host(engine, name);
+    checks[`host.${name}`] = ['./host.checks.mjs', 'host', name];
 }
 
 const { check, engine: engineName, modules } = paths;
@@ -46,10 +49,12 @@ const server = SERVERS[check.replace(/^host\./, '')];
 if (check.startsWith('host.') && !existsSync(server.program)) {
     skip(`${server.program} is not installed (Debian package ${server.package})`);
 }
+const [file, run, ...more] = checks[check];
+const checked = await import(file);
 const engine = await start(engineName, modules);
 try {
     step(`checking ${check}`);
-    await checks[check](engine);
+    await checked[run](engine, ...more);
     step('closing the engine');
 } finally {
     await engine.close();
