@@ -7,11 +7,12 @@
 //
 // CHECK is one of page, failures, lesson-file, editor and host.SERVER,
 // each a file of checks by concern (page.checks.mjs, failures.checks.mjs,
-// lesson-file.checks.mjs, editor.checks.mjs, host.checks.mjs); ENGINE one
-// of chromium, firefox and webkit (see engines.mjs). SITE is the folder
-// the page is laid out in, LESSON the one-file lesson, EXPECTED the folder
-// of the programs' expected outputs, MODULES the folder that the build ran
-// "npm ci" in and OUT where the screenshots go.
+// lesson-file.checks.mjs, editor.checks.mjs with the two
+// editor-*.checks.mjs, host.checks.mjs); ENGINE one of chromium, firefox
+// and webkit (see engines.mjs). SITE is the folder the page is laid out
+// in, LESSON the one-file lesson, EXPECTED the folder of the programs'
+// expected outputs, MODULES the folder that the build ran "npm ci" in and
+// OUT where the screenshots go.
 //
 // Each check says "ok" or "FAIL" with its name. The test exits 0 when the
 // page behaves, 1 when it does not, and 77 when the engine, an npm module
