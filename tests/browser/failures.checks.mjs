@@ -7,12 +7,12 @@
 import { cpSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { editorStatus, pressButton, shown } from './driver.mjs';
+import { openEditor, shown } from './driver.mjs';
 import { expectOutput, expectPaired, expected, paths, scratch } from './expect.mjs';
 import { programs } from './programs.mjs';
 import { check, fail, step } from './runner.mjs';
 import { serve } from './server.mjs';
-import { EditorState, PageState } from './states.mjs';
+import { EditorState } from './states.mjs';
 
 // A wasm module that does nothing but exit with the status -1, as C's
 // exit(-1) does: made here, byte by byte.
@@ -89,11 +89,9 @@ function failureCases() {
         // Without the compiler, Edit says that editing is not available,
         // and the lesson stays as it is.
         ['without the editor\'s compiler', 'Edit says that editing is not available', {}, null, async (what, tab) => {
-            await pressButton(tab, 'truthdemo', 'edit');
-            await tab.waitFor((css, wanted) => document.querySelector(css).dataset.state === wanted,
-                '[data-program="truthdemo"] .editor-status', EditorState.UNAVAILABLE);
-            return (await editorStatus(tab, 'truthdemo')).text
-                .includes('Editing is not available in this copy of the page');
+            const said = await openEditor(tab, 'truthdemo');
+            return said.state === EditorState.UNAVAILABLE
+                && said.text.includes('Editing is not available in this copy of the page');
         }],
         // Only the page's Content-Security-Policy keeps these from running.
         ['with script slipped into its HTML', 'the script does not run', {
@@ -121,7 +119,7 @@ async function expectFailureTold(tab, [what, , files, program, right]) {
     const server = await serve(broken);
     await tab.goto(`${server.origin}/`);
     step(`waiting for the outputs ${what}`);
-    await tab.waitFor((done) => document.body.dataset.state === done, PageState.DONE);
+    await tab.outputsShown();
     step(`reading the page ${what}`);
     const shownThen = program && await shown(tab, program);
     if (!await right(shownThen, tab)) {

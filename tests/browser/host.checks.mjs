@@ -11,7 +11,7 @@ import { expectNoFaults, paths, scratch } from './expect.mjs';
 import { startHost } from './hosts.mjs';
 import { check, fail, step } from './runner.mjs';
 import { serve } from './server.mjs';
-import { EditorState, PageState } from './states.mjs';
+import { EditorState } from './states.mjs';
 
 // What the page and its compile worker have fetched, each file as
 // { path, transfer, body }: the bytes that came over the network, headers
@@ -64,7 +64,7 @@ async function firstEdit(tab, name, server) {
 // browser's cache, or as a 304 answer with no body.
 async function visitedAgainFetchesNothingAgain(tab, name) {
     await tab.page.reload();
-    await tab.waitFor((done) => document.body.dataset.state === done, PageState.DONE);
+    await tab.outputsShown();
     if ((await openEditor(tab, 'arithdemo')).state !== EditorState.READY) {
         fail(`from ${name}, visited again, the compiler did not load`);
     }

@@ -17,10 +17,15 @@ export const until = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // Everything a check does in a tab, whatever the engine.
 export class Tab {
-    // Waits until the page has shown every output.
+    // Opens `url` and waits until the page has shown every output.
     async open(url) {
         await this.goto(url);
-        await this.waitFor((done) => document.body.dataset.state === done, PageState.DONE);
+        await this.outputsShown();
+    }
+
+    // Waits until the page in the tab has shown every output.
+    outputsShown() {
+        return this.waitFor((done) => document.body.dataset.state === done, PageState.DONE);
     }
 
     // Waits, up to 10 s, until `fn` returns something true in the page.
