@@ -7,6 +7,8 @@
 import { cpSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { sections } from '../../web/lines.js';
+import { u32, wasiProgram } from '../unit/wasm.mjs';
 import { openEditor, shown } from './driver.mjs';
 import { expectOutput, expectPaired, expected, paths, scratch } from './expect.mjs';
 import { programs } from './programs.mjs';
@@ -15,43 +17,21 @@ import { serve } from './server.mjs';
 import { EditorState } from './states.mjs';
 
 // A wasm module that does nothing but exit with the status -1, as C's
-// exit(-1) does: made here, byte by byte.
-function exitMinusOne() {
-    const name = (text) => [text.length, ...Buffer.from(text)];
-    const section = (id, ...items) => [id, items.flat().length, ...items.flat()];
-    return Buffer.from([
-        0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
-        // types: (i32) -> (), () -> ()
-        ...section(1, 2, [0x60, 1, 0x7f, 0], [0x60, 0, 0]),
-        ...section(2, 1, name('wasi_snapshot_preview1'), name('proc_exit'), 0x00, 0),
-        ...section(3, 1, 1),
-        ...section(5, 1, 0x00, 1),
-        ...section(7, 2, name('memory'), 0x02, 0, name('_start'), 0x00, 1),
-        // _start: i32.const -1, call proc_exit
-        ...section(10, 1, [6, 0, 0x41, 0x7f, 0x10, 0x00, 0x0b]),
-    ]);
-}
+// exit(-1) does: made by the unit tests' own maker of modules.
+const exitMinusOne = () => wasiProgram([{ exitWith: 0 }], { 0: u32(-1) });
 
 // The module `bytes` cut at the start of its data section, just after its
-// code: it still compiles, but its strings and tables are gone.
+// code: it still compiles, but its strings and tables are gone. Sections
+// follow one another, so the data section's starts where the one before
+// it ends.
 function cutAtData(bytes) {
-    let at = 8;
-    while (at < bytes.length && bytes[at] !== 11) {
-        let size = 0;
-        let shift = 0;
-        let byte;
-        at += 1;
-        do {
-            byte = bytes[at++];
-            size |= (byte & 0x7f) << shift;
-            shift += 7;
-        } while (byte & 0x80);
-        at += size;
-    }
-    if (at >= bytes.length) {
+    const all = sections(bytes);
+    const data = all.findIndex(({ id }) => id === 11);
+    if (data < 1) {
         fail('the .wasm file has no data section to cut it at');
+        return bytes;
     }
-    return bytes.subarray(0, at);
+    return bytes.subarray(0, all[data - 1].end);
 }
 
 // Each case: [what, proves, files, program, right]. `files` are the copy's
