@@ -6,10 +6,11 @@
 //
 // ENGINE is chromium, firefox or webkit; SITE the folder the page is laid
 // out in, MODULES the folder that the build ran "npm ci" in; NAMEs, when
-// given, pick the checks to run, and a NAME after "!" leaves a check out. Exits 0 when the page passes, 1 when it
-// does not and 77 when the engine or an npm module is missing. A check that the
-// engine cannot make (forced colours, a phone's width or a print in
-// WebKit) is skipped, and says why.
+// given, pick the checks to run, and a NAME after "!" leaves a check out.
+// Exits 0 when the page passes, 1 when it does not and 77 when the engine
+// or an npm module is missing. A check that the engine cannot make
+// (forced colours, a phone's width or a print in WebKit) is skipped, and
+// says why.
 //
 // Firefox and WebKit take the colour scheme and forced colours only when
 // they start, so the engine starts once for each setting that the checks
