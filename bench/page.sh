@@ -40,4 +40,4 @@ for preset in release web; do
     cmake --build --preset "$preset" >/dev/null
 done
 
-exec node bench/page.mjs $short build/web/site build/web/tests/browser build/release
+exec node bench/page-figures.mjs $short build/web/site build/web/tests/browser build/release

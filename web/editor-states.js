@@ -30,3 +30,11 @@ export const EditorState = Object.freeze({
     // Opened by a link, with nothing run yet.
     LINKED: 'linked',
 });
+
+// The page's own states, in the `data-state` of its <body>: running while
+// it runs the three programs when it opens, done once every output is
+// shown (set by lesson.js).
+export const PageState = Object.freeze({
+    RUNNING: 'running',
+    DONE: 'done',
+});

@@ -12,6 +12,7 @@
 import { visibly } from './controls.js';
 import { SOURCE_BYTES } from './compiler-client.js';
 import { addEditor } from './editor.js';
+import { PageState } from './editor-states.js';
 import { Pieces, writerFinder } from './observe.js';
 import { element, fill, lightPairs, pair, problem, showOutput, showUnder } from './render.js';
 import { lessonStoppedText, runProgram, runResult } from './run-program.js';
@@ -133,7 +134,7 @@ async function showProgram(section) {
 // The page's own note that this script did not start goes.
 document.getElementById('not-started').remove();
 lightPairs();
-document.body.dataset.state = 'running';
+document.body.dataset.state = PageState.RUNNING;
 const sections = [...document.querySelectorAll('[data-program]')];
 const editors = await Promise.all(sections.map(
     (section) => showProgram(section).catch((error) => {
@@ -174,4 +175,4 @@ await openLinked();
 window.addEventListener('hashchange', () => openLinked());
 // For anyone measuring the page: the moment that every output is shown.
 performance.mark('outputs-shown');
-document.body.dataset.state = 'done';
+document.body.dataset.state = PageState.DONE;

@@ -1,5 +1,5 @@
 // Web servers from Debian, each as it is installed, serving the lesson's
-// site on 127.0.0.1 for the host checks of page.test.mjs. Each runs as the
+// site on 127.0.0.1 for the host checks of host.checks.mjs. Each runs as the
 // test's own child, in the foreground, with its configuration, its pid
 // file and its logs in a temporary folder of its own; nothing in /etc is
 // changed, and the server is stopped when the check ends, or fails.
@@ -24,7 +24,7 @@ import { chmodSync, chownSync, existsSync, mkdtempSync, readFileSync, rmSync, wr
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { freePort } from './harness.mjs';
+import { freePort } from './server.mjs';
 
 const asRoot = process.getuid?.() === 0;
 

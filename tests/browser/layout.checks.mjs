@@ -43,6 +43,21 @@ const CLS_BOUND = 0.1;
 const TARGET = 24;
 const MAX_PAGES = 4;
 
+// The contrast ratio of two colours as getComputedStyle gives them,
+// "rgb(R, G, B)" or "rgba(R, G, B, A)", from their relative luminance
+// (WCAG 2).
+function contrast(a, b) {
+    const luminance = (colour) => {
+        const [r, g, b] = colour.match(/[\d.]+/g).map(Number).slice(0, 3).map((value) => {
+            const c = value / 255;
+            return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+        });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+}
+
 // The sum of the page's layout shifts since it started loading, as the
 // browser reports them. Shifts just after an input do not count.
 async function layoutShift(driver) {
@@ -157,19 +172,8 @@ async function litContrast(driver) {
         ['arithdemo-line-5', 'arithdemo-statement-5'],
     ]) {
         await focusPair(driver, focused);
-        const { best, cues } = await driver.evaluate((id) => {
+        const cues = await driver.evaluate((id) => {
             const channels = (colour) => colour.match(/[\d.]+/g).map(Number);
-            const luminance = (colour) => {
-                const [r, g, b] = channels(colour).map((value) => {
-                    const c = value / 255;
-                    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-                });
-                return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-            };
-            const contrast = (a, b) => {
-                const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-                return (light + 0.05) / (dark + 0.05);
-            };
             const opaque = (colour) => (channels(colour)[3] ?? 1) > 0;
             const node = document.getElementById(id);
             const style = getComputedStyle(node);
@@ -178,26 +182,26 @@ async function litContrast(driver) {
             const found = [];
             if (node.classList.contains('lit')) {
                 if (opaque(style.backgroundColor)) {
-                    found.push(['background', contrast(style.backgroundColor, pane)]);
+                    found.push(['background', style.backgroundColor, pane]);
                 }
                 if (style.outlineStyle !== 'none') {
-                    found.push(['outline', contrast(style.outlineColor, pane)]);
+                    found.push(['outline', style.outlineColor, pane]);
                 }
                 if (style.textDecorationLine.includes('underline')) {
-                    found.push(['underline', contrast(style.textDecorationColor, own)]);
+                    found.push(['underline', style.textDecorationColor, own]);
                 }
                 if (style.borderBottomStyle !== 'none') {
-                    found.push(['border', contrast(style.borderBottomColor, pane)]);
+                    found.push(['border', style.borderBottomColor, pane]);
                 }
             }
-            return {
-                best: Math.max(0, ...found.map(([, ratio]) => ratio)),
-                cues: found.map(([cue, ratio]) => `${cue} ${ratio.toFixed(2)}:1`).join(', '),
-            };
+            return found;
         }, partner);
+        const ratios = cues.map(([cue, colour, against]) => [cue, contrast(colour, against)]);
+        const best = Math.max(0, ...ratios.map(([, ratio]) => ratio));
         if (best < 3) {
             faults.push(`with ${focused} focused, what marks ${partner} as lit has a contrast `
-                + `below 3:1: ${cues || 'nothing marks it'}`);
+                + `below 3:1: ${ratios.map(([cue, ratio]) => `${cue} ${ratio.toFixed(2)}:1`).join(', ')
+                    || 'nothing marks it'}`);
         }
     }
     return { faults };
@@ -209,19 +213,7 @@ async function litContrast(driver) {
 // unfocused. The editor is made here as editor.js makes it, without its
 // compiler, which this check does not load.
 async function editorBorders(driver) {
-    const found = await driver.evaluate(() => {
-        const channels = (colour) => colour.match(/[\d.]+/g).map(Number);
-        const luminance = (colour) => {
-            const [r, g, b] = channels(colour).map((value) => {
-                const c = value / 255;
-                return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-            });
-            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-        };
-        const contrast = (a, b) => {
-            const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-            return (light + 0.05) / (dark + 0.05);
-        };
+    const colours = await driver.evaluate(() => {
         const box = document.createElement('div');
         box.className = 'editor-box';
         const area = document.createElement('textarea');
@@ -233,20 +225,28 @@ async function editorBorders(driver) {
         const outline = () => {
             const style = getComputedStyle(area);
             return style.outlineStyle === 'none' || parseFloat(style.outlineWidth) === 0
-                ? null : contrast(style.outlineColor, page);
+                ? null : style.outlineColor;
         };
         const unfocused = outline();
         area.focus();
         const focused = outline();
         const result = {
-            box: contrast(getComputedStyle(box).borderTopColor, page),
-            invalid: contrast(getComputedStyle(area).borderTopColor, getComputedStyle(box).backgroundColor),
+            page,
+            box: getComputedStyle(box).borderTopColor,
+            invalid: [getComputedStyle(area).borderTopColor, getComputedStyle(box).backgroundColor],
             unfocused,
             focused,
         };
         box.remove();
         return result;
     });
+    const outlined = (colour) => (colour === null ? null : contrast(colour, colours.page));
+    const found = {
+        box: contrast(colours.box, colours.page),
+        invalid: contrast(...colours.invalid),
+        unfocused: outlined(colours.unfocused),
+        focused: outlined(colours.focused),
+    };
     const faults = [];
     if (found.box < 3) {
         faults.push(`the editor's border has a contrast of ${found.box.toFixed(2)}:1 against the page`);

@@ -1,26 +1,31 @@
 // Runs the checks of layout.checks.mjs in one browser engine, through the
-// driver that they are written against (see there), made of harness.mjs's
-// tabs, with the page served on 127.0.0.1.
+// driver that they are written against (see there), made of the tabs of
+// engines.mjs, with the page served on 127.0.0.1.
 //
 //   node layout.test.mjs ENGINE SITE MODULES [NAME...]
 //
 // ENGINE is chromium, firefox or webkit; SITE the folder the page is laid
 // out in, MODULES the folder that the build ran "npm ci" in; NAMEs, when
-// given, pick the checks to run, and a NAME after "!" leaves a check out. Exits 0 when the page passes, 1 when it
-// does not and 77 when the engine or npm is missing. A check that the
-// engine cannot make (forced colours, a phone's width or a print in
-// WebKit) is skipped, and says why.
+// given, pick the checks to run, and a NAME after "!" leaves a check out.
+// Exits 0 when the page passes, 1 when it does not and 77 when the engine
+// or an npm module is missing. A check that the engine cannot make
+// (forced colours, a phone's width or a print in WebKit) is skipped, and
+// says why.
 //
 // Firefox and WebKit take the colour scheme and forced colours only when
 // they start, so the engine starts once for each setting that the checks
 // ask for, and each check runs in a new tab, with nothing cached.
 
-import { existsSync, mkdtempSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ENGINES, Unsupported, find, serve, start } from './harness.mjs';
+import { ENGINES } from './browsers.mjs';
+import { DRIVER_MODULES, start } from './engines.mjs';
 import { checks } from './layout.checks.mjs';
+import { prepare } from './runner.mjs';
+import { serve } from './server.mjs';
+import { Unsupported } from './tab.mjs';
 
 const [engineName, site, modules, ...names] = process.argv.slice(2);
 
@@ -28,19 +33,9 @@ if (!ENGINES.includes(engineName)) {
     console.log(`usage: node layout.test.mjs ENGINE SITE MODULES [NAME...] (ENGINE one of: ${ENGINES.join(', ')})`);
     process.exit(2);
 }
-const found = find(engineName);
-if (found.missing) {
-    console.log(`SKIP: ${found.missing}`);
-    process.exit(77);
-}
-for (const module of ['puppeteer-core', 'selenium-webdriver', 'axe-core']) {
-    if (!existsSync(join(modules, 'node_modules', module))) {
-        console.log(`SKIP: ${module} is not installed in ${modules}`);
-        process.exit(77);
-    }
-}
+prepare(engineName, modules, [...DRIVER_MODULES, 'axe-core']);
 
-// The media that a check asks for, as harness.mjs's start takes it.
+// The media that a check asks for, as engines.mjs's start takes it.
 const mediaOf = ({ colorScheme = 'light', forcedColors = false }) => (forcedColors
     ? { colorScheme, forcedColors: 'active' } : { colorScheme });
 

@@ -1,28 +1,34 @@
 // The figures of bench/page.sh, which says what they are:
 //
-//   node bench/page.mjs [--short] SITE MODULES NATIVE
+//   node bench/page-figures.mjs [--short] SITE MODULES NATIVE
 //
 // SITE is the laid-out page, MODULES the folder that the web build ran
 // "npm ci" in, NATIVE the folder of the native release programs. With
 // --short, only Chromium, none of the figures that take long, and fewer
 // of each time.
 //
-// The editor is used as a learner uses it, through the browser tests'
-// harness: its buttons are clicked, and its status line's data-state
-// tells where it is. The times are taken in the page, by its own clock:
-// a listener sees each press of a button, and an observer each change of
-// the status line's state, so that the harness's polling adds nothing.
+// The editor is used as a learner uses it, through the browser tests' own
+// driver (tests/browser/driver.mjs): its buttons are clicked, its source
+// put in, and its status line's data-state tells where it is. The times
+// are taken in the page, by its own clock: a listener sees each press of
+// a button, and an observer each change of the status line's state, so
+// that the driver's polling adds nothing.
 
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { ENGINES, find, serve, start } from '../tests/browser/harness.mjs';
+import { ENGINES, find } from '../tests/browser/browsers.mjs';
+import { editorStatus, pressButton, putSource } from '../tests/browser/driver.mjs';
+import { start } from '../tests/browser/engines.mjs';
+import { programs } from '../tests/browser/programs.mjs';
+import { serve } from '../tests/browser/server.mjs';
+import { EditorState, RUN_ENDS } from '../tests/browser/states.mjs';
+import { tabMemory } from './page-memory.mjs';
 
 const short = process.argv[2] === '--short';
 const [site, modules, native] = process.argv.slice(short ? 3 : 2);
-const programs = ['arithdemo', 'truthdemo', 'maskdemo'];
 const engines = short ? ['chromium'] : ENGINES;
 const PAGE_LOADS = short ? 3 : 5;
 const NATIVE_RUNS = short ? 5 : 20;
@@ -136,9 +142,8 @@ const nativeRun = nativeClang(maskdemo, { run: true });
 const nativeCompile = Object.fromEntries(COMPILE_LINES.map((lines) => [lines, nativeClang(sourceOfLines(lines))]));
 rmSync(scratch, { recursive: true, force: true });
 
-// The editor of maskdemo's section.
-const section = '[data-program="maskdemo"]';
-const ENDED = ['done', 'failed', 'unavailable'];
+// The program whose editor is timed.
+const edited = 'maskdemo';
 
 // Puts into the page a log of what the benchmark times: each press of a
 // button, as { press: action, at }, and each state of the status lines,
@@ -167,11 +172,11 @@ function watch(tab) {
 
 // Presses the button `action` and waits until the status line is in one
 // of `states`; resolves to the time from the press to the first of
-// `timed` (by default the state waited for), in ms, or throws with what
-// the status line says when the editor ended otherwise.
+// `timed` (by default the states waited for), in ms, or throws with what
+// the status line says when the editor ended in another of `states`.
 async function press(tab, action, states, { timed = states, seconds = 120 } = {}) {
     const from = await tab.evaluate(() => window.benchmarkLog.length);
-    await tab.click(`${section} button[data-action="${action}"]`);
+    await pressButton(tab, edited, action);
     const log = await tab.waitWithin(seconds, (n, wanted) => {
         const since = window.benchmarkLog.slice(n);
         return since.some(({ state }) => wanted.includes(state)) && since;
@@ -179,41 +184,36 @@ async function press(tab, action, states, { timed = states, seconds = 120 } = {}
     const pressed = log.find((entry) => entry.press === action);
     const reached = log.find(({ state }) => timed.includes(state));
     if (!pressed || !reached) {
-        const said = await tab.evaluate((css) => document.querySelector(css).textContent,
-            `${section} .editor-status`);
-        throw new Error(`${action} ended so: ${said}`);
+        const { state, text } = await editorStatus(tab, edited);
+        throw new Error(`${action} ended ${state}: ${text}`);
     }
     return reached.at - pressed.at;
 }
 
-// Opens the editor, if it is not open (if Run is not shown), and waits
-// until the compiler is loaded; resolves to the time from Edit to then,
-// or undefined when it was open.
+// Opens the editor, if it is not open, and waits until the compiler is
+// loaded; resolves to the time from Edit to then, or undefined when it
+// was open.
 async function openEditor(tab) {
-    if (await tab.evaluate((css) => !document.querySelector(css).hidden,
-        `${section} button[data-action="run"]`)) {
+    if (await tab.evaluate((id) => Boolean(document.getElementById(id)), `${edited}-editor`)) {
         return undefined;
     }
-    const time = await press(tab, 'edit', ['ready', 'unavailable'], { timed: ['ready'] });
-    await tab.waitFor(() => Boolean(document.getElementById('maskdemo-editor')));
+    const time = await press(tab, 'edit', [EditorState.READY, EditorState.UNAVAILABLE],
+        { timed: [EditorState.READY] });
+    await tab.waitFor((id) => Boolean(document.getElementById(id)), `${edited}-editor`);
     return time;
 }
 
 // Runs `source` (maskdemo's own when not given) from the editor: the time
 // from Run to the output shown, or, with `compiled`, to the compile's end.
-// Each Run's source ends in a comment of its own, so that each compiles:
-// the editor does not compile a source again that it ran unchanged.
+// It waits for every state that a Run can end in. Each Run's source ends
+// in a comment of its own, so that each compiles: the editor does not
+// compile a source again that it ran unchanged.
 let runNumber = 0;
-async function run(tab, source, { compiled = false } = {}) {
+async function run(tab, source = maskdemo, { compiled = false } = {}) {
     await openEditor(tab);
     runNumber += 1;
-    // As the browser tests put a source in: a learner would type it.
-    await tab.evaluate((text, n) => {
-        const area = document.getElementById('maskdemo-editor');
-        area.value = `${(text ?? area.value).replace(/\/\/ run \d+\n$/, '')}// run ${n}\n`;
-        area.dispatchEvent(new Event('input'));
-    }, source ?? null, runNumber);
-    return press(tab, 'run', ENDED, { timed: compiled ? ['running'] : ['done'] });
+    await putSource(tab, edited, `${source}// run ${runNumber}\n`);
+    return press(tab, 'run', RUN_ENDS, { timed: [compiled ? EditorState.RUNNING : EditorState.DONE] });
 }
 
 // The longest task of the page's own thread while `source` runs and its
@@ -320,7 +320,7 @@ async function measureEngine(name, origin) {
                     runs += 1;
                     await run(tab, source);
                 }
-                const { bytes, what } = await tab.memory();
+                const { bytes, what } = tabMemory(tab);
                 notes.push(`memory: ${what}`);
                 return bytes / 1e6;
             });
@@ -358,7 +358,9 @@ async function measureEngine(name, origin) {
 
 const results = {};
 if (compilerFiles.length > 0) {
-    const server = await serve(site, { cache: true });
+    // Each file may be kept for an hour, as a web site's usually may, so
+    // that a page loaded again takes its files from the browser's cache.
+    const server = await serve(site, { headers: { 'Cache-Control': 'max-age=3600' } });
     for (const name of engines) {
         results[name] = await measureEngine(name, server.origin);
     }

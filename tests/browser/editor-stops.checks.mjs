@@ -1,0 +1,185 @@
+// The editor's checks of programs that do not end well (see
+// editor.checks.mjs, which runs them in its order): a compile stopped, a
+// run stopped by a limit or Stop, a trap, undefined behaviour, an import
+// refused, the stack's limits, and the text locked while a program runs.
+// After each, the editor works again.
+
+import {
+    editorStatus, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
+} from './driver.mjs';
+import {
+    beforeReturn, escapeCases, slowSource, stackCases, stopCases, undefinedCases,
+} from './editor.cases.mjs';
+import { expected, expectOutput, sourceOf } from './expect.mjs';
+import { check, fail } from './runner.mjs';
+import { EditorState, RUN_ENDS } from './states.mjs';
+
+// Stop and Reset during a slow compile end it at once; Run is there
+// to press again, and the stops below show that it works.
+async function stopAndResetEndASlowCompile(tab) {
+    await putSource(tab, 'maskdemo', slowSource);
+    await pressButton(tab, 'maskdemo', 'run');
+    await waitState(tab, 'maskdemo', [EditorState.COMPILING]);
+    await pressButton(tab, 'maskdemo', 'stop');
+    await waitState(tab, 'maskdemo', RUN_ENDS);
+    const stopped = await editorStatus(tab, 'maskdemo');
+    if (stopped.state !== EditorState.STOPPED || !stopped.text.includes('Stop button')) {
+        fail(`Stop during a compile gave ${JSON.stringify(stopped)}`);
+    }
+    await pressButton(tab, 'maskdemo', 'run');
+    await waitState(tab, 'maskdemo', [EditorState.COMPILING]);
+    await pressButton(tab, 'maskdemo', 'reset');
+    await waitState(tab, 'maskdemo', [EditorState.RESET]);
+    await pressButton(tab, 'maskdemo', 'edit');
+    await waitLong(tab, (id) => Boolean(document.getElementById(id)), 'maskdemo-editor');
+    if (await tab.evaluate((css) => document.querySelector(css).disabled,
+        `${section('maskdemo')} button[data-action="run"]`)) {
+        fail('after Reset during a compile, Run is disabled');
+    }
+}
+
+// A program that does not end well (stopCases) is stopped and told of,
+// keeping what it wrote where the case says so; Reset then brings back
+// the lesson's output.
+async function stopToldAndResetBringsTheLessonBack(tab, { what, source, stop, says, bytes, keeps }) {
+    if (stop) {
+        await putSource(tab, 'maskdemo', source);
+        await pressButton(tab, 'maskdemo', 'run');
+        await waitState(tab, 'maskdemo', [EditorState.RUNNING]);
+        await waitLong(tab, (css, text) => document.querySelector(css)?.textContent === text,
+            `${section('maskdemo')} .output .live`, expected('maskdemo').toString());
+        await pressButton(tab, 'maskdemo', 'stop');
+        await waitState(tab, 'maskdemo', [EditorState.DONE]);
+    } else {
+        await runEdited(tab, 'maskdemo', source);
+    }
+    // The status line, which a screen reader reads out, says it too.
+    const result = await shown(tab, 'maskdemo');
+    const told = (await editorStatus(tab, 'maskdemo')).text;
+    if (!result.status?.includes(says) || !told.includes(says)) {
+        fail(`${what}: the page says ${JSON.stringify(result.status)}, `
+            + `its status line ${JSON.stringify(told)}`);
+    }
+    if (bytes !== undefined && Buffer.byteLength(result.output ?? '') !== bytes) {
+        fail(`${what}: the output shown is ${Buffer.byteLength(result.output ?? '')} bytes`);
+    }
+    if (keeps) {
+        expectOutput(`maskdemo stopped after ${what}`, result, expected('maskdemo'));
+    }
+    await pressButton(tab, 'maskdemo', 'reset');
+    await waitState(tab, 'maskdemo', [EditorState.RESET]);
+    expectOutput(`maskdemo after ${what} and Reset`, await shown(tab, 'maskdemo'), expected('maskdemo'));
+}
+
+// The lesson's own program, run after the stops, shows that the page
+// still works.
+async function lessonRunsAgainAfterTheStops(tab) {
+    if (await runEdited(tab, 'maskdemo', sourceOf('maskdemo')) !== EditorState.DONE) {
+        fail('the lesson\'s maskdemo did not run again after the stops');
+    }
+    expectOutput('maskdemo, run again', await shown(tab, 'maskdemo'), expected('maskdemo'));
+}
+
+// Undefined behaviour (undefinedCases) stops the program at its line,
+// which the editor, still open, marks as it marks a compiler's message,
+// the message chosen.
+async function undefinedBehaviourStopsAtItsLine(tab, { what, code, says }) {
+    const source = beforeReturn(sourceOf('maskdemo'), code);
+    const at = source.split('\n').indexOf(code.split('\n').pop()) + 1;
+    await runEdited(tab, 'maskdemo', source);
+    const told = (await editorStatus(tab, 'maskdemo')).text;
+    const seen = await tab.evaluate((css) => ({
+        marked: [...document.querySelectorAll(`${css} .editor-gutter .mark`)].map((mark) => mark.textContent),
+        chosen: document.activeElement.classList.contains('diagnostic') ? document.activeElement.textContent : null,
+    }), section('maskdemo'));
+    if (!told.includes(`Stopped at line ${at}: ${says}:`) || !seen.marked.includes(String(at))
+        || !seen.chosen?.startsWith(`maskdemo.cpp:${at}:`)) {
+        fail(`${what}: the status line says ${JSON.stringify(told)}, and the editor shows `
+            + `${JSON.stringify(seen)}, not line ${at}`);
+    }
+}
+
+// Nothing that the page does not give a program can be imported
+// (escapeCases): the program is refused before it runs.
+async function importRefusedUnrun(tab, { module, name, source }) {
+    await runEdited(tab, 'maskdemo', source);
+    const told = (await editorStatus(tab, 'maskdemo')).text;
+    const result = await shown(tab, 'maskdemo');
+    if (!told.includes(`Not run: it imports "${name}" from "${module}"`) || result.output) {
+        fail(`a program importing ${name} from ${module}: the status line says ${JSON.stringify(told)}, `
+            + `and it wrote ${JSON.stringify(result.output)}`);
+    }
+}
+
+// The stack holds a deep recursion and a large local array, and running
+// out of it is said so (stackCases).
+async function stackHoldsOrIsToldOutOf(tab, { what, source, first, says }) {
+    await runEdited(tab, 'maskdemo', source);
+    const told = (await editorStatus(tab, 'maskdemo')).text;
+    const got = await pairs(tab, 'maskdemo');
+    if ((first && got[0]?.[0] !== first) || (says && !told.includes(says))) {
+        fail(`${what}: the status line says ${JSON.stringify(told)}, and the output begins `
+            + `${JSON.stringify(got[0]?.[0])}`);
+    }
+}
+
+// The text is locked while it compiles and runs, and a double
+// click on Run is one run.
+async function textLockedAndOneRunPerDoubleClick(tab) {
+    const endless = stopCases[0].source;
+    await putSource(tab, 'maskdemo', endless);
+    await tab.evaluate(() => {
+        window.workersStarted = 0;
+        const Started = window.Worker;
+        window.Worker = class extends Started {
+            constructor(...args) {
+                super(...args);
+                window.workersStarted += 1;
+            }
+        };
+    });
+    await tab.evaluate((css) => {
+        const run = document.querySelector(css);
+        run.click();
+        run.click();
+    }, `${section('maskdemo')} button[data-action="run"]`);
+    await tab.click('#maskdemo-editor');
+    await tab.press('x');
+    await waitState(tab, 'maskdemo', [EditorState.RUNNING]);
+    await tab.press('y');
+    const during = await tab.evaluate((css) => ({
+        text: document.getElementById('maskdemo-editor')?.value,
+        note: document.querySelector(`${css} .editor-locked`)?.hidden === false,
+    }), section('maskdemo'));
+    await pressButton(tab, 'maskdemo', 'stop');
+    await waitState(tab, 'maskdemo', [EditorState.DONE]);
+    const started = await tab.evaluate(() => window.workersStarted);
+    if (during.text !== endless || !during.note || started !== 1) {
+        fail(`during a run the editor held ${JSON.stringify(during)}, and a double click started ${started} runs`);
+    }
+    await pressButton(tab, 'maskdemo', 'edit');
+    if (await tab.evaluate(() => document.getElementById('maskdemo-editor')?.value) !== endless) {
+        fail('after a run, Edit brought back another text than the one run');
+    }
+}
+
+// The checks of this file, in the order that each leaves the editor for
+// the next: after each, the editor works again.
+export async function stops(tab) {
+    await check('Stop and Reset end a slow compile', () => stopAndResetEndASlowCompile(tab));
+    for (const each of stopCases) {
+        await check(`${each.what}: stopped and told, and Reset brings the lesson back`,
+            () => stopToldAndResetBringsTheLessonBack(tab, each));
+    }
+    await check('the lesson\'s maskdemo runs again after the stops', () => lessonRunsAgainAfterTheStops(tab));
+    for (const each of undefinedCases) {
+        await check(`${each.what}: stopped at its line`, () => undefinedBehaviourStopsAtItsLine(tab, each));
+    }
+    for (const each of escapeCases) {
+        await check(`an import of ${each.name} from ${each.module} refused unrun`, () => importRefusedUnrun(tab, each));
+    }
+    for (const each of stackCases) {
+        await check(`${each.what}: held, or told as out of stack`, () => stackHoldsOrIsToldOutOf(tab, each));
+    }
+    await check('the text locked during a run, a double click one run', () => textLockedAndOneRunPerDoubleClick(tab));
+}

@@ -1,0 +1,147 @@
+// The checks of the page where things go wrong (browser.failures.ENGINE),
+// one case at a time, each in a copy of the site with its files changed:
+// the page says what went wrong in place of the output and shows the
+// other programs as they are. Then the site's page opened straight from
+// disk, which cannot load its scripts and says how to serve it.
+
+import { cpSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { sections } from '../../web/lines.js';
+import { u32, wasiProgram } from '../unit/wasm.mjs';
+import { openEditor, shown } from './driver.mjs';
+import { expectOutput, expectPaired, expected, paths, scratch } from './expect.mjs';
+import { programs } from './programs.mjs';
+import { check, fail, step } from './runner.mjs';
+import { serve } from './server.mjs';
+import { EditorState } from './states.mjs';
+
+// A wasm module that does nothing but exit with the status -1, as C's
+// exit(-1) does: made by the unit tests' own maker of modules.
+const exitMinusOne = () => wasiProgram([{ exitWith: 0 }], { 0: u32(-1) });
+
+// The module `bytes` cut at the start of its data section, just after its
+// code: it still compiles, but its strings and tables are gone. Sections
+// follow one another, so the data section's starts where the one before
+// it ends.
+function cutAtData(bytes) {
+    const all = sections(bytes);
+    const data = all.findIndex(({ id }) => id === 11);
+    if (data < 1) {
+        fail('the .wasm file has no data section to cut it at');
+        return bytes;
+    }
+    return bytes.subarray(0, all[data - 1].end);
+}
+
+// Each case: [what, proves, files, program, right]. `files` are the copy's
+// changes ({ name: bytes }, null to remove the file); `right(what, tab)`
+// says whether the page shows `program`'s section (what, from shown()),
+// or the page in the tab when `program` is null, as it should.
+function failureCases() {
+    const site = paths.site;
+    const truth = readFileSync(join(site, 'truthdemo.wasm'));
+    const slipped = {
+        inlineScript: '<script>document.body.dataset.inlineScript = "ran";</script>',
+        inlineHandler: '<img src="icon.svg" alt="" '
+            + 'onload="document.body.dataset.inlineHandler = \'ran\'">',
+    };
+    return [
+        // Served over HTTP, the page does not tell its visitor to serve it.
+        ['without arithdemo.wasm', 'the file could not be loaded', { 'arithdemo.wasm': null }, 'arithdemo',
+            (what) => what.output === null && what.problems.some((text) => text.includes(
+                'arithdemo.wasm could not be loaded (HTTP 404') && !text.includes('http.server'))],
+        // What the page shows is what the .wasm file computes.
+        ['with truthdemo.wasm as maskdemo.wasm', 'its output shown, none paired', { 'maskdemo.wasm': truth },
+            'maskdemo', (what) => {
+            expectOutput('maskdemo, running truthdemo.wasm,', what, expected('truthdemo'));
+            return what.paired === 0 && what.problems.some((text) => text.includes(
+                '6 output statements, but the program wrote 17 lines'));
+        }],
+        ['with arithdemo.wasm cut at its data', 'the file may be damaged', {
+            'arithdemo.wasm': cutAtData(readFileSync(join(site, 'arithdemo.wasm'))),
+        }, 'arithdemo', (what) => what.output === null && what.problems.some((text) =>
+            text.startsWith('arithdemo was stopped: it ')
+            && text.includes('arithdemo.wasm may be damaged'))],
+        // The status as a shell shows it: exit(-1) is 255.
+        ['with a maskdemo.wasm that exits with -1', 'exit status 255', { 'maskdemo.wasm': exitMinusOne() },
+            'maskdemo', (what) => what.output === '' && what.status === 'Exit status 255.'],
+        // Without the compiler, Edit says that editing is not available,
+        // and the lesson stays as it is.
+        ['without the editor\'s compiler', 'Edit says that editing is not available', {}, null, async (what, tab) => {
+            const said = await openEditor(tab, 'truthdemo');
+            return said.state === EditorState.UNAVAILABLE
+                && said.text.includes('Editing is not available in this copy of the page');
+        }],
+        // Only the page's Content-Security-Policy keeps these from running.
+        ['with script slipped into its HTML', 'the script does not run', {
+            'index.html': readFileSync(join(site, 'index.html'), 'utf8')
+                .replace('</body>', `${Object.values(slipped).join('\n')}\n</body>`),
+        }, null, async (what, tab) => (await tab.evaluate((names) => names.filter(
+            (name) => document.body.dataset[name]), Object.keys(slipped))).length === 0],
+    ];
+}
+
+// The page in a copy of the site (built without the editor's compiler)
+// with `files` changed shows what `right` expects, and the programs
+// other than `program` as they are.
+async function expectFailureTold(tab, [what, , files, program, right]) {
+    step(`opening the page ${what}`);
+    const broken = scratch();
+    cpSync(paths.site, broken, { recursive: true, filter: (path) => path !== join(paths.site, 'compiler') });
+    for (const [name, bytes] of Object.entries(files)) {
+        if (bytes === null) {
+            rmSync(join(broken, name));
+        } else {
+            writeFileSync(join(broken, name), bytes);
+        }
+    }
+    const server = await serve(broken);
+    await tab.goto(`${server.origin}/`);
+    step(`waiting for the outputs ${what}`);
+    await tab.outputsShown();
+    step(`reading the page ${what}`);
+    const shownThen = program && await shown(tab, program);
+    if (!await right(shownThen, tab)) {
+        fail(`${what}, the page shows ${JSON.stringify(shownThen ?? 'script that ran')}`);
+    }
+    for (const other of programs.filter((name) => name !== program)) {
+        const otherShown = await shown(tab, other);
+        expectOutput(`${other} (${what})`, otherShown, expected(other));
+        expectPaired(`${other} (${what})`, otherShown);
+    }
+    step(`closing the server of the page ${what}`);
+    await server.close();
+    rmSync(broken, { recursive: true });
+}
+
+// No engine runs a module script from a file: address (Firefox as it
+// ships, with security.fileuri.strict_origin_policy): the page's own
+// notes say so and how to serve it.
+async function fromDiskSaysHowToServe(tab) {
+    await tab.goto(pathToFileURL(join(paths.site, 'index.html')).href);
+    await tab.waitFor(() => document.readyState === 'complete');
+    const fromDisk = await tab.evaluate(() => ({
+        state: document.body.dataset.state ?? null,
+        note: document.getElementById('not-started')?.textContent ?? null,
+        notRun: [...document.querySelectorAll('[data-program] .problem')]
+            .map((node) => node.textContent),
+    }));
+    if (fromDisk.state !== null
+        || !fromDisk.note?.includes('python3 -m http.server --bind 127.0.0.1')
+        || fromDisk.notRun.length !== programs.length
+        || !fromDisk.notRun.every((text) => text.startsWith('Not run'))) {
+        fail(`opened from disk, the page shows ${JSON.stringify(fromDisk)}`);
+    }
+}
+
+export async function failures(engine) {
+    const tab = await engine.newTab();
+    for (const each of failureCases()) {
+        await check(`the page ${each[0]}: ${each[1]}, the other programs as they are`,
+            () => expectFailureTold(tab, each));
+    }
+    await check('opened from disk, the page runs nothing and says how to serve it',
+        () => fromDiskSaysHowToServe(tab));
+    await tab.close();
+}

@@ -1,0 +1,249 @@
+// The checks of the site served by each of Debian's web servers as it is
+// installed (browser.host.SERVER, see hosts.mjs), in Chromium, and of the
+// compiler kept in the browser's profile between visits.
+
+import { createHash } from 'node:crypto';
+import { mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { editorStatus, openEditor, pairs, runEdited } from './driver.mjs';
+import { editedArithdemo } from './editor.cases.mjs';
+import { expectNoFaults, paths, scratch } from './expect.mjs';
+import { startHost } from './hosts.mjs';
+import { check, fail, step } from './runner.mjs';
+import { serve } from './server.mjs';
+import { EditorState } from './states.mjs';
+
+// What the page and its compile worker have fetched, each file as
+// { path, transfer, body }: the bytes that came over the network, headers
+// and all (0 for a file that the browser's cache had), and the size of the
+// body as it came, compressed or not. Chromium's alone: puppeteer reaches
+// the workers there. The page starts its workers from blob: URLs, which
+// say nothing of which worker is which, so every worker is asked.
+async function fetchedFiles(tab) {
+    const list = () => performance.getEntriesByType('resource').map((entry) => ({
+        path: new URL(entry.name).pathname, transfer: entry.transferSize, body: entry.encodedBodySize,
+    }));
+    const workers = await Promise.all(tab.page.workers().map((worker) => worker.evaluate(list)));
+    return [...await tab.evaluate(list), ...workers.flat()];
+}
+
+const LIMIT_MB = 40;
+
+// Opens the site from `server` (the server `name`) in `tab`: Edit loads
+// the compiler, and what the page and its first Edit fetched is under
+// LIMIT_MB as the browser received it, the compiler's largest file from
+// its compressed copy; then Run of an edited arithdemo gives its output.
+// Resolves to whether the compiler loaded.
+async function firstEdit(tab, name, server) {
+    await tab.open(`${server.origin}/`);
+    step(`loading the compiler from ${name}`);
+    const loaded = await openEditor(tab, 'arithdemo');
+    if (loaded.state !== EditorState.READY) {
+        fail(`from ${name} the compiler did not load: ${loaded.text}\n${server.log()}`);
+        return false;
+    }
+    const first = await fetchedFiles(tab);
+    const bytes = first.reduce((sum, { transfer }) => sum + transfer, 0);
+    console.log(`${name}: the page and its first Edit fetched ${(bytes / 1e6).toFixed(1)} MB`);
+    if (bytes >= LIMIT_MB * 1e6 || !first.some(({ path }) => path === '/compiler/llvm.core.wasm.gz')) {
+        fail(`from ${name} the first Edit fetched ${bytes} bytes: `
+            + `${JSON.stringify(first.filter(({ transfer }) => transfer > 1e6))}`);
+    }
+    step(`running an edit from ${name}`);
+    const { source, first: line } = editedArithdemo;
+    const state = await runEdited(tab, 'arithdemo', source);
+    const wrote = (await pairs(tab, 'arithdemo'))[0]?.[0];
+    if (state !== EditorState.DONE || wrote !== line) {
+        fail(`from ${name} the edited arithdemo ended ${state}, writing ${JSON.stringify(wrote)} first`);
+    }
+    return true;
+}
+
+// The page loaded again in the browser's own profile, and Edit again,
+// fetches none of the compiler's files again: each comes from the
+// browser's cache, or as a 304 answer with no body.
+async function visitedAgainFetchesNothingAgain(tab, name) {
+    await tab.page.reload();
+    await tab.outputsShown();
+    if ((await openEditor(tab, 'arithdemo')).state !== EditorState.READY) {
+        fail(`from ${name}, visited again, the compiler did not load`);
+    }
+    // A 304's few hundred bytes of headers may be more than a small
+    // file's body: only files of some size tell.
+    const again = (await fetchedFiles(tab)).filter(({ path, transfer, body }) => path.startsWith('/compiler/')
+        && body > 4096 && transfer >= body);
+    if (again.length > 0) {
+        fail(`from ${name}, visited again, the page fetched again ${JSON.stringify(again)}`);
+    }
+    await expectNoFaults(tab);
+}
+
+// The site served by one of Debian's web servers as it is installed (see
+// hosts.mjs), in Chromium: the first Edit (firstEdit) in the browser's own
+// profile, and then a visit again there. Python's server, which stands for
+// the plainest of hosts, serves more (see gzipEncoded, cutShort and
+// staleCache).
+export async function host(engine, name) {
+    if (engine.name !== 'chromium') {
+        fail(`the host checks run in Chromium, not ${engine.name}`);
+        return;
+    }
+    step(`starting ${name}`);
+    const server = await startHost(name, paths.site);
+    try {
+        const tab = await engine.newTab({ profile: true });
+        let loaded = false;
+        await check(`from ${name}, the compiler loads within ${LIMIT_MB} MB and an edit runs`, async () => {
+            loaded = await firstEdit(tab, name, server);
+        });
+        if (!loaded) {
+            return;
+        }
+        await check(`from ${name}, visited again, nothing of the compiler fetched again`,
+            () => visitedAgainFetchesNothingAgain(tab, name));
+        await tab.close();
+    } finally {
+        await server.stop();
+    }
+    if (name === 'python') {
+        await check('from a host that sends the .gz copies encoded, the compiler loads',
+            () => gzipEncoded(engine, name));
+        await check('a compiler cut short on the host is told, with its file',
+            () => cutShort(engine, name));
+        await check('a file changed on the host since the last visit is fetched again',
+            () => staleCache(engine, name));
+    }
+}
+
+// The site from a host that sends each .gz file with "Content-Encoding:
+// gzip" and the type of the name before it, as Apache's "AddEncoding
+// x-gzip .gz" does: the browser inflates the copies before the page sees
+// them, and the first Edit is as from any other host.
+async function gzipEncoded(engine, name) {
+    step(`starting ${name}, sending .gz files encoded`);
+    const server = await startHost(name, paths.site, { gzipEncoded: true });
+    try {
+        const tab = await engine.newTab();
+        await firstEdit(tab, `${name} (.gz encoded)`, server);
+        await expectNoFaults(tab);
+        await tab.close();
+    } finally {
+        await server.stop();
+    }
+}
+
+// The compiler kept in the browser's profile: a tab there loads it, and
+// after a reload, from a host that no longer has any of the compiler's
+// files but its script and manifest, Edit loads it again and Run of an
+// edited arithdemo gives its output.
+export async function keptCompiler(engine) {
+    step('visiting again with the compiler kept in the browser');
+    const copy = linkedCopy({});
+    const server = await serve(copy);
+    const tab = await engine.newTab({ profile: true });
+    try {
+        const { source, first: want } = editedArithdemo;
+        for (const visit of ['first', 'second']) {
+            await tab.open(`${server.origin}/`);
+            await openEditor(tab, 'arithdemo');
+            const state = await runEdited(tab, 'arithdemo', source);
+            const first = (await pairs(tab, 'arithdemo'))[0]?.[0];
+            if (state !== EditorState.DONE || first !== want) {
+                fail(`on the ${visit} visit, Run of an edit ended ${state} with ${JSON.stringify(first)}: `
+                    + (await editorStatus(tab, 'arithdemo')).text);
+            }
+            for (const name of Object.keys(JSON.parse(readFileSync(join(paths.site, 'compiler/manifest.json'),
+                'utf8')).files)) {
+                rmSync(join(copy, 'compiler', name), { force: true });
+                rmSync(join(copy, 'compiler', `${name}.gz`), { force: true });
+            }
+        }
+        await expectNoFaults(tab, server);
+    } finally {
+        await tab.close();
+        await server.close();
+        rmSync(copy, { recursive: true });
+    }
+}
+
+// A copy of the site in a folder of its own: links to the site's files,
+// but for `files`, { 'compiler/NAME': bytes }, which are written. The
+// folders of compiler/ (include/bits/, for one) are folders of the copy's
+// own, so that a file removed from the copy is never the site's.
+function linkedCopy(files) {
+    const copy = scratch();
+    const lay = (folder) => {
+        mkdirSync(join(copy, folder), { recursive: true });
+        for (const entry of readdirSync(join(paths.site, folder), { withFileTypes: true })) {
+            const path = join(folder, entry.name);
+            if (path === 'compiler' || (folder.startsWith('compiler') && entry.isDirectory())) {
+                lay(path);
+            } else if (!Object.hasOwn(files, path)) {
+                symlinkSync(join(paths.site, path), join(copy, path));
+            }
+        }
+    };
+    lay('');
+    for (const [path, bytes] of Object.entries(files)) {
+        writeFileSync(join(copy, path), bytes);
+    }
+    return copy;
+}
+
+// A copy of the site on the host `name` whose compressed tar was cut short
+// in copying: Edit says that the compiler could not be loaded, which file
+// failed, and that the host's files may be at fault.
+async function cutShort(engine, name) {
+    step(`loading a compiler cut short from ${name}`);
+    const cut = 'compiler/llvm-resources.tar.gz';
+    const copy = linkedCopy({ [cut]: readFileSync(join(paths.site, cut)).subarray(0, 1000000) });
+    const server = await startHost(name, copy);
+    try {
+        const tab = await engine.newTab();
+        await tab.open(`${server.origin}/`);
+        const said = await openEditor(tab, 'arithdemo');
+        if (said.state !== EditorState.UNAVAILABLE || !said.text.includes(cut) || !said.text.includes('web host')) {
+            fail(`with ${cut} cut short, Edit says ${JSON.stringify(said)}`);
+        }
+        await tab.close();
+    } finally {
+        await server.stop();
+        rmSync(copy, { recursive: true });
+    }
+}
+
+// A site changed on the host `name` after a learner's visit, in a file
+// that the browser, by the file's old date, takes from its cache without
+// asking: Edit finds the cached file not the size that the site's manifest
+// now says, asks the host for every file again, and loads.
+async function staleCache(engine, name) {
+    step(`loading a compiler from ${name}, changed since the last visit`);
+    const changed = 'compiler/lesson.h';
+    const manifest = JSON.parse(readFileSync(join(paths.site, 'compiler/manifest.json'), 'utf8'));
+    const copy = linkedCopy({ [changed]: readFileSync(join(paths.site, changed)),
+        'compiler/manifest.json': JSON.stringify(manifest) });
+    const daysAgo = (days) => new Date(Date.now() - days * 86400000);
+    utimesSync(join(copy, changed), daysAgo(30), daysAgo(30));
+    const server = await startHost(name, copy);
+    try {
+        const tab = await engine.newTab();
+        for (const visit of ['first', 'second']) {
+            await tab.open(`${server.origin}/`);
+            const said = await openEditor(tab, 'arithdemo');
+            if (said.state !== EditorState.READY) {
+                fail(`from ${name}, changed before the ${visit} visit, Edit says ${JSON.stringify(said)}`);
+            }
+            // The site changed: the file a line longer, dated later.
+            const longer = `${readFileSync(join(paths.site, changed), 'utf8')}// changed\n`;
+            writeFileSync(join(copy, changed), longer);
+            utimesSync(join(copy, changed), daysAgo(20), daysAgo(20));
+            manifest.files['lesson.h'].bytes = Buffer.byteLength(longer);
+            manifest.files['lesson.h'].sha256 = createHash('sha256').update(longer).digest('hex');
+            writeFileSync(join(copy, 'compiler/manifest.json'), JSON.stringify(manifest));
+        }
+        await tab.close();
+    } finally {
+        await server.stop();
+        rmSync(copy, { recursive: true });
+    }
+}
