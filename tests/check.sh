@@ -373,12 +373,16 @@ archive)
     esac || { fail "cannot unpack $ARCHIVE"; exit 1; }
     shipped=$(find "$unpacked" -type f \( -name "$name" -o -name "$name.exe" \))
     [ -n "$shipped" ] || { fail "$ARCHIVE holds no $name"; exit 1; }
-    command -v file >/dev/null 2>&1 || { fail "file is needed to look at $name"; exit 1; }
-    kind=$(file -b "$shipped")
-    case $kind in
-    *"statically linked"*", stripped"* | "PE32+ "*"(stripped to external PDB)"*) ;;
-    *) fail "$name in $ARCHIVE is not static and stripped: $kind" ;;
-    esac
+    # shellcheck source=tests/lib/static.sh
+    . "$(dirname "$0")/lib/static.sh"
+    if ! static_program "$shipped"; then
+        fail "$name in $ARCHIVE is not statically linked: $program_kind"
+    else
+        case $program_kind in
+        *", stripped"* | *"(stripped to external PDB)"*) ;;
+        *) fail "$name in $ARCHIVE is not stripped: $program_kind" ;;
+        esac
+    fi
 
     cd "$(dirname "$shipped")" || exit 1
 
