@@ -354,11 +354,10 @@ archive)
     # program must be statically linked; a Windows one, run from a folder
     # with no DLL of the compiler's beside it, shows that it needs none.
     # The emulator of the archive's machine would not run another's.
-    # An archive not packed yet is skipped, unless ARCHIVE_REQUIRED is
-    # yes, as it is for the run after cpack.
+    # The test archive-pack packs the archive before these tests run (they
+    # need it as a CTest fixture), so a missing archive is a failure.
     if [ ! -f "${ARCHIVE:?ARCHIVE names no archive}" ]; then
-        [ "${ARCHIVE_REQUIRED:-no}" = yes ] || skip "$ARCHIVE is not packed yet (cpack packs it)"
-        fail "there is no $ARCHIVE"
+        fail "there is no $ARCHIVE (the test archive-pack packs it)"
         exit 1
     fi
     # The folder is in the current one, not in the temporary folder, from
