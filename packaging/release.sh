@@ -300,19 +300,20 @@ dist=$work/dist
 rm -rf "$work"
 mkdir -p "$dist" "$work/home"
 export HOME="$top/$work/home"
-# The archive tests of a build run once it is packed, and fail, not skip,
-# should the archive be missing.
-export ARCHIVE_REQUIRED=yes
 
 # run_tests BUILD [CTEST OPTIONS...]: runs the build's tests and fails on a
 # failed test, on a skipped one, with the reason that it gave, and on one
-# without a time limit (tests/run-tests.sh, as CI runs them).
-# The tests of the release command itself (label release), which run it
-# in clones of their own, are left out: they test this command, not the
-# files it makes, and a fault that let one of them build would start a
-# release within the release.
+# without a time limit (tests/run-tests.sh, as CI runs them). The tests of
+# the packages as a user gets them (labels "package" and "root") are no
+# part of a release's own run: they install, and test a build's files
+# rather than the release's. Nor are the tests of the release command
+# itself (label release), which run it in clones of their own: they test
+# this command, not the files it makes, and a fault that let one of them
+# build would start a release within the release.
 run_tests() {
-    sh "$top/tests/run-tests.sh" --as release.sh "$@" || exit
+    tests_build=$1
+    shift
+    sh "$top/tests/run-tests.sh" --as release.sh "$tests_build" -LE '^(package|root|release)$' "$@" || exit
 }
 
 # Every binary archive, the machine's own, then each target's, and the
@@ -350,7 +351,7 @@ for preset in $targets; do
         cmake --preset deb -B "$build" -DDEMOS_DOCUMENTATION_TESTS=$documentation
         cmake --build "$build"
         if [ "$tests" = yes ]; then
-            run_tests "$build" -LE '^release$'
+            run_tests "$build"
         fi
         (cd "$build" && cpack -G DEB)
         cp "$build/"operator-demos_*.deb "$dist/"
@@ -362,11 +363,14 @@ for preset in $targets; do
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
         -DDEMOS_STATIC_LINK=ON
     cmake --build "$build"
+    # The archive tests pack the archive with cpack first (the test
+    # archive-pack), and then run the programs from it: with --no-tests
+    # they alone run.
     if [ "$tests" = yes ]; then
-        run_tests "$build" -LE '^(archive|release)$'
+        run_tests "$build"
+    else
+        run_tests "$build" -L '^archive$'
     fi
-    cpack --config "$build/CPackConfig.cmake"
-    run_tests "$build" -L archive
     # cpack makes one archive, named after the target's machine.
     set -- "$build"/operator-demos-"$version"-*.tar.gz "$build"/operator-demos-"$version"-*.zip
     for archive; do

@@ -354,11 +354,10 @@ archive)
     # program must be statically linked; a Windows one, run from a folder
     # with no DLL of the compiler's beside it, shows that it needs none.
     # The emulator of the archive's machine would not run another's.
-    # An archive not packed yet is skipped, unless ARCHIVE_REQUIRED is
-    # yes, as it is for the run after cpack.
+    # The test archive-pack packs the archive before these tests run (they
+    # need it as a CTest fixture), so a missing archive is a failure.
     if [ ! -f "${ARCHIVE:?ARCHIVE names no archive}" ]; then
-        [ "${ARCHIVE_REQUIRED:-no}" = yes ] || skip "$ARCHIVE is not packed yet (cpack packs it)"
-        fail "there is no $ARCHIVE"
+        fail "there is no $ARCHIVE (the test archive-pack packs it)"
         exit 1
     fi
     # The folder is in the current one, not in the temporary folder, from
@@ -373,12 +372,16 @@ archive)
     esac || { fail "cannot unpack $ARCHIVE"; exit 1; }
     shipped=$(find "$unpacked" -type f \( -name "$name" -o -name "$name.exe" \))
     [ -n "$shipped" ] || { fail "$ARCHIVE holds no $name"; exit 1; }
-    command -v file >/dev/null 2>&1 || { fail "file is needed to look at $name"; exit 1; }
-    kind=$(file -b "$shipped")
-    case $kind in
-    *"statically linked"*", stripped"* | "PE32+ "*"(stripped to external PDB)"*) ;;
-    *) fail "$name in $ARCHIVE is not static and stripped: $kind" ;;
-    esac
+    # shellcheck source=tests/lib/static.sh
+    . "$(dirname "$0")/lib/static.sh"
+    if ! static_program "$shipped"; then
+        fail "$name in $ARCHIVE is not statically linked: $program_kind"
+    else
+        case $program_kind in
+        *", stripped"* | *"(stripped to external PDB)"*) ;;
+        *) fail "$name in $ARCHIVE is not stripped: $program_kind" ;;
+        esac
+    fi
 
     cd "$(dirname "$shipped")" || exit 1
 
