@@ -14,6 +14,7 @@
 // never leaves the browser: the compiler runs in it, and a link's source
 // is in the fragment, which the browser does not send to the server.
 
+import { modulesServed, serveStoredModules } from './compiler-module.js';
 import { controlsNote, marked } from './controls.js';
 import { EditorState } from './editor-states.js';
 import { splitSource } from './statements.js';
@@ -73,7 +74,7 @@ function loadCompiler() {
         compilerLoaded = Promise.resolve({ reason: 'missing', message: 'a page opened from a file' });
         return compilerLoaded;
     }
-    compilerLoaded = startWorker('compile-worker.js').then((worker) => new Promise((resolve) => {
+    compilerLoaded = serveStoredModules().then(() => startWorker('compile-worker.js')).then((worker) => new Promise((resolve) => {
         compiler = worker;
         compiler.onmessage = ({ data }) => {
             if (data.progress) {
@@ -101,7 +102,7 @@ function loadCompiler() {
             compileWaiters.forEach((waiter) => waiter.reject(failed));
             compileWaiters.clear();
         };
-        compiler.postMessage({ load: new URL('./', import.meta.url).href });
+        compiler.postMessage({ load: new URL('./', import.meta.url).href, served: modulesServed() });
     }), (error) => ({ reason: 'download', message: error.message }));
     // A compiler that failed to load may load another time: the next Run
     // tries again, unless the site has none.
