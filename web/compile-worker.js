@@ -478,9 +478,14 @@ async function compileAnew({ id, name, source }) {
 // called, and its faster code for those that run often only later. So
 // once the compiler is loaded, it compiles a small program of its own
 // while the learner edits, and the first Run is as quick as any other. A
-// compile asked for meanwhile waits for it.
+// compile asked for meanwhile waits for it. It starts a moment after the
+// compiler is loaded, so that a Run pressed at once is not kept waiting
+// behind it, and not at all once a compile has been asked for: that
+// compile is the first, and no warm-up would make it quicker.
 const WARM_UP = '#include <iostream>\nint main() {\n    std::cout << "ready" << \'\\n\';\n}\n';
-let warmUp = Promise.resolve();
+const WARM_UP_AFTER_MS = 500;
+let warmUp = null; // the warm-up's compile, once it has started
+let warmUpTimer;
 
 onmessage = async ({ data }) => {
     if (data.load) {
@@ -489,9 +494,12 @@ onmessage = async ({ data }) => {
         const failed = await load();
         postMessage(failed ? { failed } : { ready: true });
         if (!failed) {
-            warmUp = clang(manifest.flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
+            warmUpTimer = setTimeout(() => {
+                warmUp = clang(manifest.flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
+            }, WARM_UP_AFTER_MS);
         }
     } else if (data.compile) {
+        clearTimeout(warmUpTimer);
         try {
             await warmUp;
             const compiled = await compile(data.compile);
