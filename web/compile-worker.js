@@ -8,9 +8,9 @@
 // relative to the script's own would lead nowhere: it is sent
 // { load: SITE, served } first, SITE the address of the site's folder,
 // which holds compiler/, and `served` whether the page's service worker
-// answers for the modules that it keeps (see storedModule), and answers with { progress: { done, total } } as the
-// compiler's files come (in bytes over the network: see
-// fetchCompilerFile), then { ready: true } or
+// answers for the modules that it keeps (see storedModule), and answers
+// with { progress: { done, total } } as the compiler's files come (in
+// bytes over the network: see fetchCompilerFile), then { ready: true } or
 // { failed: { reason, message } }, reason 'missing' (the site was built
 // without the compiler), 'download' or 'memory'. Then, for each
 // { compile: { id, name, source } }, it answers { compiled: { id, ok,
@@ -205,9 +205,9 @@ async function fetchCompilerFile(name) {
 // of the site is a new cache, and the older ones are deleted. A later
 // visit so inflates nothing and asks the host for nothing but the
 // manifest. (Chromium keeps no compiled code for a module compiled from a
-// Response read from Cache Storage, though it has a URL, but only for one
+// Response read from Cache Storage, though it has a URL; it does for one
 // that a service worker answered from there: see storedModule. WARM_UP
-// spares the learner the rest of that compile's cost.) Without Cache
+// spares the learner what remains of that compile's cost.) Without Cache
 // Storage (plain http from another host) the files come from
 // fetchCompilerFile on every visit, as the browser's own cache has them.
 let store = null;
