@@ -6,10 +6,11 @@
 //
 // The page starts it from a blob: URL (see editor.js), where an address
 // relative to the script's own would lead nowhere: it is sent
-// { load: SITE } first, SITE the address of the site's folder, which
-// holds compiler/, and answers with { progress: { done, total } } as the
-// compiler's files come (in bytes over the network: see
-// fetchCompilerFile), then { ready: true } or
+// { load: SITE, served } first, SITE the address of the site's folder,
+// which holds compiler/, and `served` whether the page's service worker
+// answers for the modules that it keeps (see storedModule), and answers
+// with { progress: { done, total } } as the compiler's files come (in
+// bytes over the network: see fetchCompilerFile), then { ready: true } or
 // { failed: { reason, message } }, reason 'missing' (the site was built
 // without the compiler), 'download' or 'memory'. Then, for each
 // { compile: { id, name, source } }, it answers { compiled: { id, ok,
@@ -204,11 +205,13 @@ async function fetchCompilerFile(name) {
 // of the site is a new cache, and the older ones are deleted. A later
 // visit so inflates nothing and asks the host for nothing but the
 // manifest. (Chromium keeps no compiled code for a module compiled from a
-// Response of Cache Storage in a worker, though it has a URL: see
-// WARM_UP for what spares the learner that compile's cost.) Without Cache
+// Response read from Cache Storage, though it has a URL; it does for one
+// that a service worker answered from there: see storedModule. WARM_UP
+// spares the learner what remains of that compile's cost.) Without Cache
 // Storage (plain http from another host) the files come from
 // fetchCompilerFile on every visit, as the browser's own cache has them.
 let store = null;
+let storeName = '';
 // The store's name begins so: the site's compiler/ folder, then the hash.
 const storePrefix = () => `compiler ${compilerUrl('').href} `;
 
@@ -224,6 +227,7 @@ async function openStore(manifestText) {
                 await caches.delete(older);
             }
         }
+        storeName = name;
         return await caches.open(name);
     } catch {
         // Storage that the browser refuses (a private window, a full
@@ -243,7 +247,7 @@ async function compilerFile(name) {
     if (kept) {
         received[name] = expected[name];
         report();
-        return kept;
+        return await storedModule(name, kept);
     }
     const response = await fetchCompilerFile(name);
     if (!store) {
@@ -260,13 +264,40 @@ async function compilerFile(name) {
         await store.put(url, new Response(bytes, { headers: { 'Content-Type': type } }));
         const stored = await store.match(url);
         if (stored) {
-            return stored;
+            return await storedModule(name, stored);
         }
     } catch {
         // No room in the store: this visit goes on without it.
         store = null;
     }
     return new Response(bytes, { headers: { 'Content-Type': type } });
+}
+
+// Whether the page's service worker (module-server.js) answers for the
+// modules in the store: then Chromium keeps the code that it compiles of
+// them, beside the stored file, for the next visit.
+let served = false;
+
+// The stored Response `kept` of the file `name`, or, for a module, the
+// same Response as the page's service worker answers with it: fetched by
+// its URL, which only the service worker answers, from the store that
+// this worker opened. Whatever goes wrong there, `kept` is as good.
+async function storedModule(name, kept) {
+    if (!served || !name.endsWith('.wasm')) {
+        return kept;
+    }
+    try {
+        const response = await siteFetch(`${compilerUrl(name).href}?stored`,
+            { headers: { 'X-Compiler-Store': storeName } });
+        if (response.ok) {
+            await kept.body?.cancel();
+            return response;
+        }
+        await response.body?.cancel();
+    } catch {
+        // As if the page had no service worker.
+    }
+    return kept;
 }
 
 // The package compiles each of its modules with
@@ -447,19 +478,28 @@ async function compileAnew({ id, name, source }) {
 // called, and its faster code for those that run often only later. So
 // once the compiler is loaded, it compiles a small program of its own
 // while the learner edits, and the first Run is as quick as any other. A
-// compile asked for meanwhile waits for it.
+// compile asked for meanwhile waits for it. It starts a moment after the
+// compiler is loaded, so that a Run pressed at once is not kept waiting
+// behind it, and not at all once a compile has been asked for: that
+// compile is the first, and no warm-up would make it quicker.
 const WARM_UP = '#include <iostream>\nint main() {\n    std::cout << "ready" << \'\\n\';\n}\n';
-let warmUp = Promise.resolve();
+const WARM_UP_AFTER_MS = 500;
+let warmUp = null; // the warm-up's compile, once it has started
+let warmUpTimer;
 
 onmessage = async ({ data }) => {
     if (data.load) {
         site = data.load;
+        served = data.served === true;
         const failed = await load();
         postMessage(failed ? { failed } : { ready: true });
         if (!failed) {
-            warmUp = clang(manifest.flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
+            warmUpTimer = setTimeout(() => {
+                warmUp = clang(manifest.flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
+            }, WARM_UP_AFTER_MS);
         }
     } else if (data.compile) {
+        clearTimeout(warmUpTimer);
         try {
             await warmUp;
             const compiled = await compile(data.compile);

@@ -6,6 +6,7 @@
 // happens, in the words that unavailableText gives for a compiler that
 // cannot be had.
 
+import { modulesServed, serveStoredModules } from './compiler-module.js';
 import { OUTPUT_LIMIT, TIME_LIMIT_MS } from './run-program.js';
 
 export const COMPILE_LIMIT_MS = 30000;
@@ -79,7 +80,10 @@ function startCompiler() {
         compilerLoaded = Promise.resolve({ reason: 'missing', message: 'a page opened from a file' });
         return compilerLoaded;
     }
-    compilerLoaded = startWorker('compile-worker.js').then((worker) => new Promise((resolve) => {
+    // In Chromium the page's service worker hands the compile worker the
+    // compiler's modules (compiler-module.js); it is registered first.
+    const started = serveStoredModules().then(() => startWorker('compile-worker.js'));
+    compilerLoaded = started.then((worker) => new Promise((resolve) => {
         compiler = worker;
         compiler.onmessage = ({ data }) => heard(data, resolve);
         compiler.onerror = (event) => {
@@ -89,7 +93,7 @@ function startCompiler() {
             compileWaiters.forEach((waiter) => waiter.reject(failed));
             compileWaiters.clear();
         };
-        compiler.postMessage({ load: new URL('./', import.meta.url).href });
+        compiler.postMessage({ load: new URL('./', import.meta.url).href, served: modulesServed() });
     }), (error) => ({ reason: 'download', message: error.message }));
     // A compiler that failed to load may load another time: the next Run
     // tries again, unless the site has none.

@@ -15,7 +15,7 @@ import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
 import { edit, editCases, editedArithdemo } from './editor.cases.mjs';
 import { expectNoFaults, expectOutput, paths, sourceOf } from './expect.mjs';
-import { keptCompiler } from './host.checks.mjs';
+import { keptCompiler, withoutStore } from './host.checks.mjs';
 import { check, fail } from './runner.mjs';
 import { serve } from './server.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
@@ -334,4 +334,5 @@ export async function editor(engine) {
     await tab.close();
     await server.close();
     await check('the compiler kept in the browser loads without the host\'s files', () => keptCompiler(engine));
+    await check('the compiler loads where there is no Cache Storage', () => withoutStore(engine));
 }

@@ -14,14 +14,16 @@ import { serve } from './server.mjs';
 import { EditorState } from './states.mjs';
 
 // What the page and its compile worker have fetched, each file as
-// { path, transfer, body }: the bytes that came over the network, headers
-// and all (0 for a file that the browser's cache had), and the size of the
-// body as it came, compressed or not. Chromium's alone: puppeteer reaches
-// the workers there. The page starts its workers from blob: URLs, which
+// { path, transfer, body, served }: the bytes that came over the network,
+// headers and all (0 for a file that the browser's cache had), the size of
+// the body as it came, compressed or not, and whether the page's service
+// worker answered it. Chromium's alone: puppeteer reaches the workers
+// there. The page starts its workers from blob: URLs, which
 // say nothing of which worker is which, so every worker is asked.
 async function fetchedFiles(tab) {
     const list = () => performance.getEntriesByType('resource').map((entry) => ({
         path: new URL(entry.name).pathname, transfer: entry.transferSize, body: entry.encodedBodySize,
+        served: entry.workerStart > 0,
     }));
     const workers = await Promise.all(tab.page.workers().map((worker) => worker.evaluate(list)));
     return [...await tab.evaluate(list), ...workers.flat()];
@@ -135,7 +137,9 @@ async function gzipEncoded(engine, name) {
 // The compiler kept in the browser's profile: a tab there loads it, and
 // after a reload, from a host that no longer has any of the compiler's
 // files but its script and manifest, Edit loads it again and Run of an
-// edited arithdemo gives its output.
+// edited arithdemo gives its output. In Chromium the compile worker has
+// its largest module from the page's service worker, which Chromium keeps
+// the module's compiled code for.
 export async function keptCompiler(engine) {
     step('visiting again with the compiler kept in the browser');
     const copy = linkedCopy({});
@@ -152,6 +156,10 @@ export async function keptCompiler(engine) {
                 fail(`on the ${visit} visit, Run of an edit ended ${state} with ${JSON.stringify(first)}: `
                     + (await editorStatus(tab, 'arithdemo')).text);
             }
+            if (engine.name === 'chromium' && !(await fetchedFiles(tab))
+                .some(({ path, served }) => path === '/compiler/llvm.core.wasm' && served)) {
+                fail(`on the ${visit} visit, llvm.core.wasm was not had from the page's service worker`);
+            }
             for (const name of Object.keys(JSON.parse(readFileSync(join(paths.site, 'compiler/manifest.json'),
                 'utf8')).files)) {
                 rmSync(join(copy, 'compiler', name), { force: true });
@@ -163,6 +171,30 @@ export async function keptCompiler(engine) {
         await tab.close();
         await server.close();
         rmSync(copy, { recursive: true });
+    }
+}
+
+// The site on plain http from a name other than this machine's own, where
+// the browser has neither Cache Storage nor service workers: Edit loads
+// the compiler as the browser's cache has it, and Run of an edited
+// arithdemo gives its output. Chromium's alone: puppeteer gives a context
+// of Chromium's a proxy, here the site's server itself.
+export async function withoutStore(engine) {
+    if (engine.name !== 'chromium') {
+        return;
+    }
+    step('loading the compiler where there is no Cache Storage');
+    const server = await serve(paths.site);
+    const tab = await engine.newTab({ proxy: server.origin });
+    try {
+        await firstEdit(tab, 'a host on plain http', { origin: 'http://operator-demos.test', log: () => '' });
+        if (await tab.evaluate(() => globalThis.isSecureContext || 'caches' in globalThis)) {
+            fail('http://operator-demos.test/ was taken for a secure context');
+        }
+        await expectNoFaults(tab, server);
+    } finally {
+        await tab.close();
+        await server.close();
     }
 }
 

@@ -67,9 +67,12 @@ class Puppeteer {
     // { profile: true } opens the tab in the browser's own profile in
     // place of a new one: its cache is on disk, as a learner's browser
     // keeps it, and holds larger files than a new context's cache, which
-    // is kept in memory.
-    async newTab({ profile = false } = {}) {
-        const context = profile ? this.browser.defaultBrowserContext() : await this.browser.createBrowserContext();
+    // is kept in memory. { proxy: ORIGIN } sends every request of a new
+    // context to the server at ORIGIN as to a proxy, so that a page can be
+    // opened under a name of its own, which no name server need know.
+    async newTab({ profile = false, proxy } = {}) {
+        const context = profile ? this.browser.defaultBrowserContext()
+            : await this.browser.createBrowserContext(proxy ? { proxyServer: proxy } : {});
         const page = await context.newPage();
         const features = Object.entries(this.media).map(([feature, value]) => ({
             name: { colorScheme: 'prefers-color-scheme', forcedColors: 'forced-colors' }[feature],
