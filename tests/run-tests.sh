@@ -10,11 +10,11 @@
 #
 # NAME starts the closing message (run-tests.sh by default), so that it
 # names the command that the builder ran. With --timeouts it checks the
-# time limits alone, for a build whose tests have run already. The limits come from what
-# "ctest --show-only=json-v1" lists (timeouts.cmake reads it), the skips
-# from the JUnit file that ctest writes, BUILD/tests.xml, where a skipped
-# test has status="notrun" and its output, with the check's "SKIP:" line,
-# in system-out.
+# time limits alone, for a build whose tests have run already. The limits
+# come from what "ctest --show-only=json-v1" lists (timeouts.cmake reads
+# it), the skips from the JUnit file that ctest writes, BUILD/tests.xml,
+# where a skipped test has status="notrun" and its output, with the
+# check's "SKIP:" line, in system-out.
 
 as=run-tests.sh
 timeouts_only=no
