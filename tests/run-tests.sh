@@ -10,11 +10,11 @@
 #
 # NAME starts the closing message (run-tests.sh by default), so that it
 # names the command that the builder ran. With --timeouts it checks the
-# time limits alone, for a build whose tests have run already. The limits come from what
-# "ctest --show-only=json-v1" lists (timeouts.cmake reads it), the skips
-# from the JUnit file that ctest writes, BUILD/tests.xml, where a skipped
-# test has status="notrun" and its output, with the check's "SKIP:" line,
-# in system-out.
+# time limits alone, for a build whose tests have run already. The limits
+# come from what "ctest --show-only=json-v1" lists (timeouts.cmake reads
+# it), the skips from the JUnit file that ctest writes, BUILD/tests.xml,
+# where a skipped test has status="notrun" and its output, with the
+# check's "SKIP:" line, in system-out.
 
 as=run-tests.sh
 timeouts_only=no
@@ -28,9 +28,19 @@ case $1 in
     shift
     ;;
 esac
+if [ "$#" -eq 0 ]; then
+    echo "usage: sh tests/run-tests.sh [--as NAME] BUILD [CTEST OPTIONS...] or --timeouts BUILD" >&2
+    exit 2
+fi
 build=$1
 shift
 here=$(dirname "$0")
+# A folder that is not a configured build would otherwise fail on the
+# first file written into it, with a message that does not say why.
+[ -f "$build/CTestTestfile.cmake" ] || {
+    echo "$as: $build is no configured build folder (it has no CTestTestfile.cmake)" >&2
+    exit 1
+}
 
 ctest --test-dir "$build" --show-only=json-v1 >"$build/tests.json" || exit 1
 cmake -D TESTS="$build/tests.json" -P "$here/timeouts.cmake" || exit 1

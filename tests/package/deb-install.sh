@@ -18,6 +18,10 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 top=$here/../..
+[ "$#" -eq 1 ] || {
+    echo "usage: sh tests/package/deb-install.sh PACKAGE.deb or BUILD FOLDER" >&2
+    exit 2
+}
 deb=$1
 if [ -d "$deb" ]; then
     set -- "$deb"/operator-demos_*.deb
