@@ -117,10 +117,20 @@ async function expectFailureTold(tab, [what, , files, program, right]) {
 
 // No engine runs a module script from a file: address (Firefox as it
 // ships, with security.fileuri.strict_origin_policy): the page's own
-// notes say so and how to serve it.
+// notes say so and how to serve it, the one at the top in sight once the
+// page has waited for its script.
 async function fromDiskSaysHowToServe(tab) {
     await tab.goto(pathToFileURL(join(paths.site, 'index.html')).href);
     await tab.waitFor(() => document.readyState === 'complete');
+    const inSight = await tab.waitFor(() => {
+        const note = document.getElementById('not-started');
+        const box = note?.getBoundingClientRect();
+        return note && getComputedStyle(note).visibility === 'visible'
+            && box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight;
+    }).catch(() => false);
+    if (!inSight) {
+        fail('opened from disk, the note that the script did not start is not in sight');
+    }
     const fromDisk = await tab.evaluate(() => ({
         state: document.body.dataset.state ?? null,
         note: document.getElementById('not-started')?.textContent ?? null,

@@ -4,12 +4,15 @@
 // contrast, a phone that shows each
 // line under its statement and wraps the sources, and a print that fits.
 //
-// Each check is { name, width, height, colorScheme, forcedColors, run }.
-// Whoever runs one sets the viewport to width × height CSS pixels, emulates
-// the colour scheme ('light' or 'dark'; 'light' when not given) and forced
-// colours (true or false; false when not given), loads the page afresh in a
-// new profile or context, so that nothing is cached, and waits until it has
-// shown every output, and then calls run(driver). The driver is all that a
+// Each check is { name, width, height, colorScheme, forcedColors,
+// slowScript, run }. Whoever runs one sets the viewport to width × height
+// CSS pixels, emulates the colour scheme ('light' or 'dark'; 'light' when
+// not given) and forced colours (true or false; false when not given),
+// loads the page afresh in a new profile or context, so that nothing is
+// cached, and waits until it has shown every output, and then calls
+// run(driver). With slowScript true, the page's script, lesson.js, comes
+// SLOW_SCRIPT_MS late, past the time after which the page says that its
+// script did not start. The driver is all that a
 // check knows of the browser:
 //
 //   driver.evaluate(fn, ...args)  runs fn(...args) in the page and resolves
@@ -42,6 +45,7 @@ const PHONE = { width: 360, height: 740 };
 const CLS_BOUND = 0.1;
 const TARGET = 24;
 const MAX_PAGES = 4;
+export const SLOW_SCRIPT_MS = 3000;
 
 // The contrast ratio of two colours as getComputedStyle gives them,
 // "rgb(R, G, B)" or "rgba(R, G, B, A)", from their relative luminance
@@ -384,6 +388,7 @@ async function print(driver) {
 export const checks = [
     { name: 'layout shift, wide', ...WIDE, run: layoutShift },
     { name: 'layout shift, phone', ...PHONE, run: layoutShift },
+    { name: 'layout shift, phone, slow script', ...PHONE, slowScript: true, run: layoutShift },
     { name: 'target size, wide', ...WIDE, run: targetSize },
     { name: 'target size, phone', ...PHONE, run: targetSize },
     { name: 'lit pair in forced colours', ...WIDE, forcedColors: true, run: forcedColoursLit },

@@ -22,7 +22,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ENGINES } from './browsers.mjs';
 import { DRIVER_MODULES, start } from './engines.mjs';
-import { checks } from './layout.checks.mjs';
+import { SLOW_SCRIPT_MS, checks } from './layout.checks.mjs';
 import { prepare } from './runner.mjs';
 import { serve } from './server.mjs';
 import { Unsupported } from './tab.mjs';
@@ -79,6 +79,9 @@ const chosen = checks.filter(({ name }) => (picked.length === 0 || picked.includ
     && !leftOut.includes(name));
 const settings = [...new Set(chosen.map((check) => JSON.stringify(mediaOf(check))))];
 const server = await serve(site);
+// The checks that ask for a slow network get the page from a server that
+// answers for its script only after the page's wait for it has passed.
+const slow = await serve(site, { late: { '/lesson.js': SLOW_SCRIPT_MS } });
 let failed = false;
 try {
     for (const setting of settings) {
@@ -100,7 +103,7 @@ try {
                 const tab = await engine.newTab();
                 let result;
                 try {
-                    const driver = driverOf(tab, `${server.origin}/`, media);
+                    const driver = driverOf(tab, `${(check.slowScript ? slow : server).origin}/`, media);
                     await driver.setViewport(check.width, check.height);
                     driver.emulate(check);
                     await driver.reload();
@@ -130,5 +133,6 @@ try {
     }
 } finally {
     await server.close();
+    await slow.close();
 }
 process.exit(failed ? 1 : 0);

@@ -19,14 +19,16 @@ const TYPES = {
 // system picks. Resolves to { origin, failed, close }; `failed` lists the
 // requests answered with an error, as "404 /path". `headers` go with
 // every file served: none by default, as the tests need, so that nothing
-// is kept in the browser's cache without asking.
-export function serve(root, { headers = {} } = {}) {
+// is kept in the browser's cache without asking. `late` maps a path, as
+// "/lesson.js", to the milliseconds its answer waits: a slow network.
+export function serve(root, { headers = {}, late = {} } = {}) {
     const failed = [];
     const server = createServer(async (request, response) => {
         const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
         const file = join(root, normalize(path.endsWith('/') ? `${path}index.html` : path));
         try {
             const body = await readFile(file);
+            await new Promise((done) => setTimeout(done, late[path] ?? 0));
             response.writeHead(200, {
                 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
                 ...headers,
