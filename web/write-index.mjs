@@ -44,7 +44,7 @@ ${treeHtml(tree)}
 <div class="pane output${lineEnd ? '' : ' unended'}">
 <h3>Output</h3>
 <pre class="room" aria-hidden="true">${room}</pre>
-<p class="placeholder problem">Not run: see above.</p>
+<p class="placeholder problem">Not run: the page's script has not started.</p>
 </div>
 </div>`;
 }

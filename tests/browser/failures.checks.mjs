@@ -145,6 +145,53 @@ async function fromDiskSaysHowToServe(tab) {
     }
 }
 
+// Opened from disk in a short window, as of a phone held sideways, where
+// the note takes all the room at the window's bottom that it may: the Tab
+// key, pressed once for each thing on the page that takes the focus, never
+// leaves the focus under the note, and the end of the page scrolls clear
+// of it.
+async function nothingUnderTheNote(engine) {
+    const tab = await engine.newTab();
+    await tab.setViewport(480, 320);
+    await tab.goto(pathToFileURL(join(paths.site, 'index.html')).href);
+    await tab.waitFor(() => {
+        const note = document.getElementById('not-started');
+        return note && getComputedStyle(note).visibility === 'visible';
+    });
+    const focusable = await tab.evaluate(
+        () => document.querySelectorAll('a[href], button, [tabindex]').length);
+    const under = [];
+    for (let press = 0; press < focusable; press += 1) {
+        await tab.press('Tab');
+        const hidden = await tab.evaluate(() => {
+            const focused = document.activeElement;
+            const note = document.getElementById('not-started');
+            if (!focused || focused === document.body || note.contains(focused)) {
+                return null;
+            }
+            const box = focused.getBoundingClientRect();
+            return box.bottom > note.getBoundingClientRect().top
+                ? focused.textContent.trim().slice(0, 40) : null;
+        });
+        if (hidden !== null) {
+            under.push(hidden);
+        }
+    }
+    if (under.length > 0) {
+        fail(`opened from disk, the Tab key left the focus under the note on ${JSON.stringify([...new Set(under)])}`);
+    }
+    const end = await tab.evaluate(() => {
+        window.scrollTo(0, document.documentElement.scrollHeight);
+        const note = document.getElementById('not-started').getBoundingClientRect();
+        const footer = document.querySelector('footer').getBoundingClientRect();
+        return { footer: footer.bottom, note: note.top };
+    });
+    if (end.footer > end.note) {
+        fail(`opened from disk, the end of the page is under the note: ${JSON.stringify(end)}`);
+    }
+    await tab.close();
+}
+
 export async function failures(engine) {
     const tab = await engine.newTab();
     for (const each of failureCases()) {
@@ -154,4 +201,6 @@ export async function failures(engine) {
     await check('opened from disk, the page runs nothing and says how to serve it',
         () => fromDiskSaysHowToServe(tab));
     await tab.close();
+    await check('opened from disk in a short window, nothing that takes the focus under the note',
+        () => nothingUnderTheNote(engine));
 }
