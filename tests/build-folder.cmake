@@ -15,43 +15,16 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/tree)
 file(COPY_FILE ${TOP}/CMakeLists.txt ${WORK}/tree/CMakeLists.txt)
 
-# Configures the source folder `source` in the build folder `build`, which
-# it must refuse, saying each of the words after them; what is wrong goes
-# into `errors`, named by `name`.
-set(errors "")
-function(expect_refused name source build)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build}
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output)
-  # CMake folds the message's lines: the words are compared with the line
-  # ends taken out.
-  string(REGEX REPLACE "[ \n]+" " " said "${output}")
-  set(wrong "")
-  if(result EQUAL 0)
-    string(APPEND wrong "the configure did not stop; ")
-  endif()
-  foreach(words IN LISTS ARGN)
-    string(FIND "${said}" "${words}" at)
-    if(at EQUAL -1)
-      string(APPEND wrong "it did not say \"${words}\"; ")
-    endif()
-  endforeach()
-  if(output MATCHES "CXX compiler identification")
-    string(APPEND wrong "it went on to look at the compiler; ")
-  endif()
-  if(wrong)
-    set(errors "${errors}${name}: ${wrong}what it printed:\n${output}\n" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/lib/refused.cmake)
 
-expect_refused("in the source tree" ${WORK}/tree ${WORK}/tree
-  "Build in a folder of its own" "First remove what this attempt left here")
-expect_refused("in a folder with a # in its path" ${TOP} "${WORK}/lesson #1/build"
-  "has a \"#\" in its path" "cmake -S . -B /path/without/hash")
+expect_refused(NAME "in the source tree"
+  COMMAND ${CMAKE_COMMAND} -S ${WORK}/tree -B ${WORK}/tree
+  WORDS "Build in a folder of its own" "First remove what this attempt left here")
+expect_refused(NAME "in a folder with a # in its path"
+  COMMAND ${CMAKE_COMMAND} -S ${TOP} -B "${WORK}/lesson #1/build"
+  WORDS "has a \"#\" in its path" "cmake -S . -B /path/without/hash")
 
-if(errors)
-  message(FATAL_ERROR "Configuring in the build folders that the project refuses:\n${errors}")
+if(refused_errors)
+  message(FATAL_ERROR "Configuring in the build folders that the project refuses:\n${refused_errors}")
 endif()
 file(REMOVE_RECURSE ${WORK})

@@ -14,32 +14,12 @@ file(WRITE ${WORK}/node.in "#!/bin/sh\necho v16.20.2\n")
 file(COPY_FILE ${WORK}/node.in ${WORK}/bin/node)
 file(CHMOD ${WORK}/bin/node PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-execute_process(
+include(${CMAKE_CURRENT_LIST_DIR}/lib/refused.cmake)
+expect_refused(NAME "the web preset with Node v16.20.2"
   COMMAND ${CMAKE_COMMAND} --preset web -B ${WORK}/build -DDEMOS_NODE=${WORK}/bin/node
   WORKING_DIRECTORY ${TOP}
-  RESULT_VARIABLE result
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output)
-# CMake folds the message's lines: the words are compared with the line
-# ends taken out.
-string(REGEX REPLACE "[ \n]+" " " said "${output}")
-
-set(errors "")
-if(result EQUAL 0)
-  string(APPEND errors "the configure did not stop\n")
-endif()
-foreach(words IN ITEMS "Node v16.20.2" "needs Node 18.20.4 or newer" "the package nodejs"
-                       "sudo apt-get install nodejs")
-  string(FIND "${said}" "${words}" at)
-  if(at EQUAL -1)
-    string(APPEND errors "it did not say \"${words}\"\n")
-  endif()
-endforeach()
-if(output MATCHES "CXX compiler identification")
-  string(APPEND errors "it went on to look at the compiler\n")
-endif()
-if(errors)
-  message(FATAL_ERROR "Configuring the web preset with Node v16.20.2:\n${errors}"
-    "What it printed:\n${output}")
+  WORDS "Node v16.20.2" "needs Node 18.20.4 or newer" "the package nodejs" "sudo apt-get install nodejs")
+if(refused_errors)
+  message(FATAL_ERROR "Configuring with a Node too old for the page:\n${refused_errors}")
 endif()
 file(REMOVE_RECURSE ${WORK})
