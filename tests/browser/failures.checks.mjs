@@ -145,19 +145,12 @@ async function fromDiskSaysHowToServe(tab) {
     }
 }
 
-// Opened from disk in a short window, as of a phone held sideways, where
-// the note takes all the room at the window's bottom that it may: the Tab
-// key, pressed once for each thing on the page that takes the focus, never
-// leaves the focus under the note, and the end of the page scrolls clear
-// of it.
-async function nothingUnderTheNote(engine) {
-    const tab = await engine.newTab();
-    await tab.setViewport(480, 320);
-    await tab.goto(pathToFileURL(join(paths.site, 'index.html')).href);
-    await tab.waitFor(() => {
-        const note = document.getElementById('not-started');
-        return note && getComputedStyle(note).visibility === 'visible';
-    });
+// The page opened from disk, with its note in sight, in a short window,
+// as of a phone held sideways, where the note takes all the room at the
+// window's bottom that it may: the Tab key, pressed once for each thing on
+// the page that takes the focus, never leaves the focus under the note,
+// and the end of the page scrolls clear of it.
+async function nothingUnderTheNote(tab) {
     const focusable = await tab.evaluate(
         () => document.querySelectorAll('a[href], button, [tabindex]').length);
     const under = [];
@@ -189,7 +182,6 @@ async function nothingUnderTheNote(engine) {
     if (end.footer > end.note) {
         fail(`opened from disk, the end of the page is under the note: ${JSON.stringify(end)}`);
     }
-    await tab.close();
 }
 
 export async function failures(engine) {
@@ -198,9 +190,14 @@ export async function failures(engine) {
         await check(`the page ${each[0]}: ${each[1]}, the other programs as they are`,
             () => expectFailureTold(tab, each));
     }
-    await check('opened from disk, the page runs nothing and says how to serve it',
-        () => fromDiskSaysHowToServe(tab));
     await tab.close();
+    // Both from disk in one short window, since the note shows only after
+    // the page has waited for its script.
+    const short = await engine.newTab();
+    await short.setViewport(480, 320);
+    await check('opened from disk, the page runs nothing and says how to serve it',
+        () => fromDiskSaysHowToServe(short));
     await check('opened from disk in a short window, nothing that takes the focus under the note',
-        () => nothingUnderTheNote(engine));
+        () => nothingUnderTheNote(short));
+    await short.close();
 }
