@@ -12,7 +12,7 @@ import { u32, wasiProgram } from '../unit/wasm.mjs';
 import { openEditor, shown } from './driver.mjs';
 import { expectOutput, expectPaired, expected, paths, scratch } from './expect.mjs';
 import { programs } from './programs.mjs';
-import { check, fail, step } from './runner.mjs';
+import { check, fail, step, where } from './runner.mjs';
 import { serve } from './server.mjs';
 import { EditorState } from './states.mjs';
 
@@ -194,7 +194,7 @@ export async function failures(engine) {
     // Both from disk in one short window, since the note shows only after
     // the page has waited for its script.
     const short = await engine.newTab();
-    await short.setViewport(480, 320);
+    await where('a window of 480 × 320 pixels', () => short.setViewport(480, 320));
     await check('opened from disk, the page runs nothing and says how to serve it',
         () => fromDiskSaysHowToServe(short));
     await check('opened from disk in a short window, nothing that takes the focus under the note',

@@ -145,6 +145,10 @@ export class WebKit {
     }
 }
 
+// The narrowest that MiniBrowser's window has been seen to be, once it was
+// asked for less: asked for less again, it fails at once.
+let narrowest = 0;
+
 class WebKitTab extends Tab {
     constructor(selenium, driver, pids) {
         super();
@@ -216,12 +220,27 @@ class WebKitTab extends Tab {
         if (phone) {
             throw new Unsupported('MiniBrowser cannot be as narrow as a phone, nor touched');
         }
+        if (width < narrowest) {
+            throw new Unsupported(`MiniBrowser's window cannot be ${width} pixels wide (it is ${narrowest} at the least)`);
+        }
         const [outerWidth, outerHeight] = await this.evaluate(
             () => [window.outerWidth - window.innerWidth, window.outerHeight - window.innerHeight]);
         await this.driver.manage().window().setRect(
             { width: width + outerWidth, height: height + outerHeight });
-        const inner = await this.evaluate(() => window.innerWidth);
+        // The window manager may take the new size a while after the
+        // driver has answered, more so on a busy machine: the width is
+        // read until it is the one asked for, or has stayed the same for
+        // a second and a half (a window can be no narrower than its
+        // toolbar).
+        let inner = await this.evaluate(() => window.innerWidth);
+        for (let still = 0; inner !== width && still < 15; still += 1) {
+            await until(100);
+            const now = await this.evaluate(() => window.innerWidth);
+            still = now === inner ? still : -1;
+            inner = now;
+        }
         if (inner !== width) {
+            narrowest = inner > width ? inner : narrowest;
             throw new Unsupported(`MiniBrowser's window cannot be ${width} pixels wide (it is ${inner})`);
         }
     }
