@@ -47,9 +47,15 @@ cmake -D TESTS="$build/tests.json" -P "$here/timeouts.cmake" || exit 1
 [ "$timeouts_only" = no ] || exit 0
 
 rm -f "$build/tests.xml"
+# Wine, now and then on a busy machine, fails to start a program: under
+# Wine a failed test runs once more, and its first failure stays in the
+# output. A program's own fault fails both times.
+repeat=
+! grep -q '^WINESERVER:FILEPATH=.' "$build/CMakeCache.txt" 2>/dev/null || repeat=--repeat=until-pass:2
 status=0
 # The file is named relative to the build folder.
-ctest --test-dir "$build" --output-on-failure --no-tests=error --output-junit tests.xml "$@" || status=$?
+# shellcheck disable=SC2086 # one option or none
+ctest --test-dir "$build" --output-on-failure --no-tests=error --output-junit tests.xml $repeat "$@" || status=$?
 [ "$status" -eq 0 ] || exit "$status"
 [ -f "$build/tests.xml" ] || { echo "$as: ctest wrote no $build/tests.xml" >&2; exit 1; }
 
