@@ -11,8 +11,8 @@
 // answers for the modules that it keeps (see storedModule), and answers
 // with { progress: { done, total } } as the compiler's files come (in
 // bytes over the network: see fetchCompilerFile), then { ready: true } or
-// { failed: { reason, message } }, reason 'missing' (the site was built
-// without the compiler), 'download' or 'memory'. Then, for each
+// { failed: { fault, detail } }, fault 'missing' (the site was built
+// without the compiler), 'download' or 'memory' (CompilerFault). Then, for each
 // { compile: { id, name, source } }, it answers { compiled: { id, ok,
 // diagnostics, bytes, ranges } }: the compiler's messages as text, and
 // when it succeeded the module and its line table (lines.js) for the
@@ -344,7 +344,7 @@ async function load() {
         manifestText = await fetchFile('manifest.json', 'text', { cache: 'no-cache' });
         manifest = JSON.parse(manifestText);
     } catch (error) {
-        return { reason: error.status === 404 ? 'missing' : 'download', message: error.message };
+        return { fault: error.status === 404 ? 'missing' : 'download', detail: error.message };
     }
     store = await openStore(manifestText);
     try {
@@ -364,9 +364,9 @@ async function load() {
         }
     } catch (error) {
         if (faults.length > 0) {
-            return { reason: 'download', message: faults[0].message };
+            return { fault: 'download', detail: faults[0].message };
         }
-        return { reason: outOfMemory(error) ? 'memory' : 'download', message: String(error?.message ?? error) };
+        return { fault: outOfMemory(error) ? 'memory' : 'download', detail: String(error?.message ?? error) };
     }
     return null;
 }
@@ -506,8 +506,8 @@ onmessage = async ({ data }) => {
             postMessage({ compiled }, compiled.bytes ? [compiled.bytes.buffer] : []);
         } catch (error) {
             postMessage({ failed: {
-                reason: outOfMemory(error) ? 'memory' : 'crash',
-                message: String(error?.message ?? error),
+                fault: outOfMemory(error) ? 'memory' : 'crash',
+                detail: String(error?.message ?? error),
                 id: data.compile.id,
             } });
         }

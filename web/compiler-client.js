@@ -7,13 +7,9 @@
 // cannot be had.
 
 import { modulesServed, serveStoredModules } from './compiler-module.js';
-import { OUTPUT_LIMIT, TIME_LIMIT_MS } from './run-program.js';
-
-export const COMPILE_LIMIT_MS = 30000;
-// The longest source that Run compiles: clang in the browser takes about
-// 12 s for 5,000 lines, and many more would only meet the compile's limit.
-export const SOURCE_LINES = 10000;
-export const SOURCE_BYTES = 256 * 1024;
+import { CompilerFault, StopReason } from './editor-states.js';
+import { LIMITS } from './limits.js';
+import { words } from './messages.js';
 
 // The one compiler of the page, shared by the sections: a worker, started
 // when first asked for, and a promise that is settled when it has loaded
@@ -77,7 +73,7 @@ function startCompiler() {
     // A page opened from a file, as the one-file lesson is, has no site
     // beside it to load the compiler from.
     if (window.location.protocol === 'file:') {
-        compilerLoaded = Promise.resolve({ reason: 'missing', message: 'a page opened from a file' });
+        compilerLoaded = Promise.resolve({ fault: CompilerFault.FILE });
         return compilerLoaded;
     }
     // In Chromium the page's service worker hands the compile worker the
@@ -88,17 +84,17 @@ function startCompiler() {
         compiler.onmessage = ({ data }) => heard(data, resolve);
         compiler.onerror = (event) => {
             event.preventDefault();
-            const failed = { reason: 'download', message: event.message || 'the compiler did not start' };
+            const failed = { fault: CompilerFault.DOWNLOAD, detail: event.message || 'the compiler did not start' };
             resolve(failed);
             compileWaiters.forEach((waiter) => waiter.reject(failed));
             compileWaiters.clear();
         };
         compiler.postMessage({ load: new URL('./', import.meta.url).href, served: modulesServed() });
-    }), (error) => ({ reason: 'download', message: error.message }));
+    }), (error) => ({ fault: CompilerFault.DOWNLOAD, detail: error.message }));
     // A compiler that failed to load may load another time: the next Run
     // tries again, unless the site has none.
     compilerLoaded.then((failed) => {
-        if (failed && failed.reason !== 'missing') {
+        if (failed && failed.fault !== CompilerFault.MISSING && failed.fault !== CompilerFault.FILE) {
             compiler?.terminate();
             compiler = null;
             compilerLoaded = null;
@@ -159,13 +155,13 @@ function endCompiler(failed) {
 export function compile(name, source, setStop) {
     const id = ++compileId;
     return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => endCompiler({ reason: 'time' }), COMPILE_LIMIT_MS);
+        const timer = setTimeout(() => endCompiler({ fault: CompilerFault.TIME }), LIMITS.compileMs);
         const settled = (settle) => (value) => {
             clearTimeout(timer);
             settle(value);
         };
         compileWaiters.set(id, { resolve: settled(resolve), reject: settled(reject) });
-        setStop(() => endCompiler({ reason: 'stop' }));
+        setStop(() => endCompiler({ fault: CompilerFault.STOP }));
         compiler.postMessage({ compile: { id, name, source } });
     });
 }
@@ -178,7 +174,7 @@ export async function runCompiled({ bytes, ranges, name, input, onWrite, setStop
     try {
         worker = await startWorker('run-worker.js');
     } catch (error) {
-        return { stopped: 'error', message: error.message };
+        return { stopped: StopReason.ERROR, detail: error.message };
     }
     return new Promise((resolve) => {
         const finish = (end) => {
@@ -186,8 +182,8 @@ export async function runCompiled({ bytes, ranges, name, input, onWrite, setStop
             worker.terminate();
             resolve(end);
         };
-        const timer = setTimeout(() => finish({ stopped: 'time' }), TIME_LIMIT_MS);
-        setStop(() => finish({ stopped: 'stop' }));
+        const timer = setTimeout(() => finish({ stopped: StopReason.TIME }), LIMITS.runMs);
+        setStop(() => finish({ stopped: StopReason.STOP }));
         worker.onmessage = ({ data }) => {
             data.writes?.forEach(onWrite);
             if (data.end) {
@@ -196,9 +192,9 @@ export async function runCompiled({ bytes, ranges, name, input, onWrite, setStop
         };
         worker.onerror = (event) => {
             event.preventDefault();
-            finish({ stopped: 'error', message: event.message });
+            finish({ stopped: StopReason.ERROR, detail: event.message });
         };
-        worker.postMessage({ bytes, ranges, name, input, outputLimit: OUTPUT_LIMIT }, [bytes.buffer]);
+        worker.postMessage({ bytes, ranges, name, input, outputLimit: LIMITS.outputBytes }, [bytes.buffer]);
     });
 }
 
@@ -215,20 +211,10 @@ export function lineCount(text) {
 export function tooLong(text, file) {
     const lines = lineCount(text);
     const bytes = new TextEncoder().encode(text).length;
-    if (lines <= SOURCE_LINES && bytes <= SOURCE_BYTES) {
+    if (lines <= LIMITS.sourceLines && bytes <= LIMITS.sourceBytes) {
         return null;
     }
-    const size = lines > SOURCE_LINES ? `${lines.toLocaleString('en')} lines`
-        : `more than ${SOURCE_BYTES / 1024} KiB`;
-    return `${file} has ${size}, and the editor compiles at most `
-        + `${SOURCE_LINES.toLocaleString('en')} lines and ${SOURCE_BYTES / 1024} KiB.`;
-}
-
-// The limits, as the editor tells them under its text.
-export function limitsText() {
-    return `Run compiles at most ${SOURCE_LINES.toLocaleString('en')} `
-        + `lines or ${SOURCE_BYTES / 1024} KiB, for at most ${COMPILE_LIMIT_MS / 1000} s, and the program `
-        + `then runs for at most ${TIME_LIMIT_MS / 1000} s and writes at most ${OUTPUT_LIMIT / 1024} KiB.`;
+    return words('tooLong', { file, lines });
 }
 
 // How many quarters of `total` bytes have come, 0 to 4: the status line
@@ -238,30 +224,15 @@ export function quarters(done, total) {
 }
 
 // What the learner is told when the compiler cannot be had, or a compile
-// was ended, from what failed, { reason, message }.
-export function unavailableText({ reason, message }) {
-    switch (reason) {
-    case 'missing':
-        return window.location.protocol === 'file:'
-            ? 'Editing is not available in a page opened from a file, as the one-file lesson '
-                + 'is: the compiler comes with the lesson\'s web site. The lesson itself works as before.'
-            : 'Editing is not available in this copy of the page: it was built without '
-                + 'the compiler. The lesson itself works as before.';
-    case 'memory':
-        return 'The browser ran out of memory for the compiler. Close other tabs and try '
-            + 'again; the lesson itself works as before.';
-    case 'time':
-        return `Not run: compiling took longer than ${COMPILE_LIMIT_MS / 1000} s, the page's limit `
-            + 'for a compile, and was stopped. A shorter source compiles sooner.';
-    case 'stop':
-        return 'Not run: compiling was stopped with the Stop button.';
-    case 'crash':
-        return `The compiler stopped with an error of its own (${message}). The lesson itself `
-            + 'works as before; press Run to try again.';
-    default:
-        return `The compiler could not be loaded: ${message.replace(/\.$/, '')}. The lesson itself works as `
-            + 'before. Press Run to try again; if it fails again, the web host may be at fault, '
-            + 'with the site\'s compiler folder incomplete or damaged there: whoever looks after '
-            + 'the site can check it as its HOSTING.md says.';
+// was ended, from what failed, { fault, detail }.
+export function unavailableText({ fault, detail }) {
+    switch (fault) {
+    case CompilerFault.FILE: return words('unavailableFile');
+    case CompilerFault.MISSING: return words('unavailableMissing');
+    case CompilerFault.MEMORY: return words('compilerMemory');
+    case CompilerFault.TIME: return words('compileTime');
+    case CompilerFault.STOP: return words('compileStopped');
+    case CompilerFault.CRASH: return words('compilerCrashed', { detail });
+    default: return words('compilerNotLoaded', { detail });
     }
 }

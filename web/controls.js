@@ -7,6 +7,8 @@
 //
 // Ordinary text, without any of them, is left as it is.
 
+import { words } from './messages.js';
+
 // Characters that a terminal acts on, or that reorder the text around
 // them, rather than show: the C0 controls but the tab and the line end,
 // DEL, the C1 controls, and Unicode's bidirectional controls. Each is
@@ -25,10 +27,6 @@ export function controlMark(char) {
     }
     return `\u27e8U+${code.toString(16).toUpperCase().padStart(4, '0')}\u27e9`;
 }
-
-// The marks, as a note tells of them.
-export const MARKS = 'a carriage return as \u240d, an escape as \u241b, others as their code, such as '
-    + '\u27e8U+202E\u27e9';
 
 export const hasControl = (text) => new RegExp(CONTROL.source).test(text);
 
@@ -84,11 +82,10 @@ export function controlsNote(source) {
     if (count === 0) {
         return '';
     }
-    const characters = `${count.toLocaleString('en')} ${bidirectional === count ? 'bidirectional ' : ''}`
-        + `control character${count === 1 ? '' : 's'}`;
-    const some = bidirectional > 0 && bidirectional < count
-        ? `, ${bidirectional.toLocaleString('en')} of them bidirectional` : '';
-    const named = lines.slice(0, NAMED_LINES).join(', ') + (lines.length > NAMED_LINES ? ', …' : '');
-    return `This source holds ${characters} (line${lines.length === 1 ? '' : 's'} ${named})${some}, `
-        + 'which can make the code read otherwise than it compiles';
+    const named = lines.slice(0, NAMED_LINES);
+    return words('controlsInSource', {
+        characters: words('controlsCounted', { number: count, bidirectional: bidirectional === count }),
+        lines: lines.length > NAMED_LINES ? [...named, '…'] : named,
+        some: bidirectional > 0 && bidirectional < count ? words('controlsSome', { number: bidirectional }) : '',
+    });
 }

@@ -7,8 +7,10 @@
 // back.
 
 import { controlsNote, marked } from './controls.js';
-import { SOURCE_LINES, limitsText, lineCount } from './compiler-client.js';
-import { element } from './render.js';
+import { lineCount } from './compiler-client.js';
+import { LIMITS } from './limits.js';
+import { words } from './messages.js';
+import { element, wordsNodes } from './render.js';
 
 // Where line `line` (from 1) of `text` begins; the end for a line past it.
 export function lineStart(text, line) {
@@ -51,7 +53,7 @@ export function gutterRuns(count, marks) {
 // null when it holds none.
 export function controlsTold(text) {
     const note = controlsNote(text);
-    return note && `${note}; they are shown as marks in the listing after Run.`;
+    return note && words('controlsInEditor', { note });
 }
 
 // The compiler's messages about `file` in full, `text`, a box of their own
@@ -60,7 +62,7 @@ export function messagesBox(file, text) {
     const box = element('pre', 'listing compiler-messages', text);
     box.tabIndex = 0;
     box.setAttribute('role', 'region');
-    box.setAttribute('aria-label', `The compiler's messages about ${file}`);
+    box.setAttribute('aria-label', words('compilerMessagesNamed', { file }));
     return box;
 }
 
@@ -87,8 +89,7 @@ export class EditBox {
         this.list = element('ul', 'diagnostics');
         this.list.id = `${name}-diagnostics`;
         this.list.hidden = true;
-        this.locked = element('p', 'editor-locked', 'The text is locked while it compiles and '
-            + 'runs: it can be changed again when the run ends.');
+        this.locked = element('p', 'editor-locked', words('editorLocked'));
         this.locked.hidden = true;
         // What the text's control characters are, which a textarea cannot
         // show as marks: told under it, and brought up to date as it is
@@ -117,17 +118,14 @@ export class EditBox {
         label.htmlFor = this.area.id;
         const box = element('div', 'editor-box');
         box.append(this.gutter, this.area);
-        const inputLabel = element('label', 'editor-label', 'Standard input');
+        const inputLabel = element('label', 'editor-label', words('standardInput'));
         inputLabel.htmlFor = this.inputArea.id;
         const inputBox = element('div', 'editor-box');
         inputBox.append(this.inputArea);
         // What differs from compiling the same source on a PC.
-        const code = (text) => element('code', '', text);
         const note = element('p', 'editor-note');
-        note.append('Unlike on a PC: ', code('long'), ' and ', code('size_t'), ' are 32 bits, '
-            + 'there are no exceptions (', code('throw'), ' does not compile) and no files, and '
-            + 'standard input is only what the box under the text holds.');
-        const limits = element('p', 'editor-limits', limitsText());
+        note.append(...wordsNodes('unlikeAPc'));
+        const limits = element('p', 'editor-limits', words('limits'));
         return [label, this.locked, box, this.controls, this.printed, this.list, inputLabel, inputBox,
             note, limits];
     }
@@ -183,7 +181,7 @@ export class EditBox {
         clearTimeout(this.copyTimer);
         const lines = this.area.value.split('\n');
         const width = String(lines.length).length;
-        this.printed.replaceChildren(...lines.slice(0, SOURCE_LINES).map((line, n) => element('span', '',
+        this.printed.replaceChildren(...lines.slice(0, LIMITS.sourceLines).map((line, n) => element('span', '',
             `${String(n + 1).padStart(width)}  ${marked(line)}`)));
     }
 

@@ -38,3 +38,47 @@ export const PageState = Object.freeze({
     RUNNING: 'running',
     DONE: 'done',
 });
+
+// Why a learner's program stopped before its end, in the `stopped` of a
+// run's end (run-program.js), the values that go with each beside it.
+export const StopReason = Object.freeze({
+    // The page's time limit, or the Stop button.
+    TIME: 'time',
+    STOP: 'stop',
+    // It wrote as much as the page lets it.
+    OUTPUT: 'output',
+    // Undefined behaviour that it was compiled to check: { file, line,
+    // column, kind, values } from the line that undefined.cpp writes.
+    UNDEFINED: 'undefined',
+    // It did what WebAssembly does not allow: { rule, detail }, rule one
+    // of the rules of run-program.js or null, detail the engine's words.
+    TRAP: 'trap',
+    // It raised a signal: { signal }.
+    SIGNAL: 'signal',
+    // It ran out of stack: { mib } when its stack pointer tells, else the
+    // engine's own recursion limit.
+    STACK: 'stack',
+    // It imports what the page does not give a program, and did not run:
+    // { module, name }.
+    REFUSED: 'refused',
+    // The page failed to run it: { detail }.
+    ERROR: 'error',
+});
+
+// Why the compiler cannot be had, or a compile did not end by itself, in
+// the `fault` of what compiler-client.js rejects or resolves with, a
+// `detail` beside it for the last two.
+export const CompilerFault = Object.freeze({
+    // A page opened from a file, which has no site beside it.
+    FILE: 'file',
+    // A site laid out without the compiler.
+    MISSING: 'missing',
+    MEMORY: 'memory',
+    // A compile ended at the page's time limit, or with Stop or Reset.
+    TIME: 'time',
+    STOP: 'stop',
+    // The compiler failed with an error of its own.
+    CRASH: 'crash',
+    // Its files could not be fetched or were damaged.
+    DOWNLOAD: 'download',
+});

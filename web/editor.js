@@ -20,14 +20,15 @@ import {
 } from './compiler-client.js';
 import { EditBox, controlsTold, lineStart, messagesBox } from './edit-box.js';
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
+import { CompilerFault, StopReason } from './editor-states.js';
+import { words } from './messages.js';
 import { statementLines, Pieces } from './observe.js';
 import { element, fill, pair, problem, showOutput, showSource, showUnder } from './render.js';
-import { linesThatWrote, runResult } from './run-program.js';
+import { linesThatWrote, runResult, stoppedText } from './run-program.js';
 import { hasLink, linkTo, onlyHere } from './share-link.js';
 import { splitSource } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
-const QUARTERS = ['', 'a quarter of', 'half of', 'three quarters of', 'all of'];
 
 // A program's output as it comes, while it runs: what arrives is put in
 // the page once an animation frame, the whole lines of it in an element
@@ -76,7 +77,7 @@ export function inputSummary(input) {
     }
     const lines = input.split('\n').length - (input.endsWith('\n') ? 1 : 0);
     const bytes = new TextEncoder().encode(input).length;
-    return `${lines} line${lines === 1 ? '' : 's'}, ${bytes} byte${bytes === 1 ? '' : 's'}`;
+    return words('inputLines', { lines, bytes });
 }
 
 // The sentence that says what `input` the program had, or has while it
@@ -84,9 +85,9 @@ export function inputSummary(input) {
 function inputTold(input, running) {
     const summary = inputSummary(input);
     if (summary) {
-        return `Standard input: ${summary}.`;
+        return words('inputGiven', { summary });
     }
-    return running ? 'Standard input is empty.' : 'Standard input was empty.';
+    return words(running ? 'inputEmptyNow' : 'inputWasEmpty');
 }
 
 // The compiler's messages about `file`, each { line, column, kind, text },
@@ -214,7 +215,8 @@ class SectionEditor {
 
     async edit() {
         if (window.location.protocol === 'file:' || await compilerMissing()) {
-            this.say(EditorEvent.UNAVAILABLE, undefined, problem(unavailableText({ reason: 'missing' })));
+            const fault = window.location.protocol === 'file:' ? CompilerFault.FILE : CompilerFault.MISSING;
+            this.say(EditorEvent.UNAVAILABLE, undefined, problem(unavailableText({ fault })));
             return;
         }
         const text = this.source ?? await this.lessonText().catch((error) => {
@@ -254,12 +256,12 @@ class SectionEditor {
         this.box = null;
         this.pairing?.();
         if (this.edited) {
-            this.heading.textContent = `Source: your changed ${this.file}`;
+            this.heading.textContent = words('changedSourceHeading', { file: this.file });
         } else {
             this.heading.replaceChildren(...this.lessonHeading.map((node) => node.cloneNode(true)));
         }
         const statements = showSource(this.sourcePane, text, result.wrote);
-        const lines = showOutput(this.outputPane, result);
+        const lines = showOutput(this.outputPane, result, this.name);
         this.pairing = pair(this.section, this.name, statements, lines, result);
         showUnder(statements, lines, result);
         if (note) {
@@ -298,8 +300,7 @@ class SectionEditor {
     async ensureCompiler(announce) {
         if (!isCompilerReady()) {
             const progress = element('progress');
-            const label = element('span', '', hasCompilerStarted() ? 'Starting the compiler again…'
-                : 'Loading the compiler…');
+            const label = element('span', '', words(hasCompilerStarted() ? 'restartingCompiler' : 'loadingCompiler'));
             progress.id = `${this.name}-progress`;
             label.id = `${this.name}-progress-label`;
             progress.setAttribute('aria-labelledby', label.id);
@@ -310,7 +311,7 @@ class SectionEditor {
                 const now = quarters(done, total);
                 if (now !== told && !hasCompilerStarted()) {
                     told = now;
-                    label.textContent = `Loading the compiler: ${QUARTERS[now]} its ${MB(total)} MB`;
+                    label.textContent = words('loadingPart', { quarter: now, mb: MB(total) });
                 }
             };
             this.say(EditorEvent.LOAD, undefined, label, ' ', progress);
@@ -321,8 +322,7 @@ class SectionEditor {
             }
         }
         if (announce) {
-            this.say(EditorEvent.LOADED, undefined, 'The compiler is loaded: Run compiles and runs the '
-                + 'source, with the text in the box under it as its standard input.');
+            this.say(EditorEvent.LOADED, undefined, words('compilerLoaded'));
         }
         return true;
     }
@@ -331,11 +331,11 @@ class SectionEditor {
         const { file } = this;
         // Nothing of an earlier run stays to be taken for this one's.
         this.box?.showDiagnostics([]);
-        fill(this.outputPane, element('p', 'placeholder', `Not run yet: ${file} is to compile first.`));
+        fill(this.outputPane, element('p', 'placeholder', words('notRunYetCompile', { file })));
         const long = tooLong(this.source, file);
         if (long) {
-            this.say(EditorEvent.REFUSE, ticket, `Not compiled: ${long}`);
-            fill(this.outputPane, problem(`Not run: ${long}`));
+            this.say(EditorEvent.REFUSE, ticket, words('notCompiled', { why: long }));
+            fill(this.outputPane, problem(words('notRun', { why: long })));
             return;
         }
         if (!(await this.ensureCompiler(false))) {
@@ -353,7 +353,7 @@ class SectionEditor {
     // or null when there is nothing to run.
     async compileSource(ticket) {
         const { file } = this;
-        if (!this.say(EditorEvent.COMPILE, ticket, `Compiling ${file}…`)) {
+        if (!this.say(EditorEvent.COMPILE, ticket, words('compiling', { file }))) {
             return null;
         }
         let compiled;
@@ -363,7 +363,7 @@ class SectionEditor {
             });
         } catch (error) {
             const told = unavailableText(error);
-            const ended = error.reason === 'time' || error.reason === 'stop';
+            const ended = error.fault === CompilerFault.TIME || error.fault === CompilerFault.STOP;
             if (this.say(ended ? EditorEvent.COMPILE_ENDED : EditorEvent.UNAVAILABLE, ticket, problem(told))) {
                 fill(this.outputPane, problem(told));
             }
@@ -380,10 +380,9 @@ class SectionEditor {
         const found = diagnosticsOf(compiled.diagnostics, file);
         this.box.showDiagnostics(found);
         if (!compiled.ok) {
-            this.say(EditorEvent.COMPILE_FAILED, ticket, `Compiling ${file} failed: the compiler's `
-                + 'messages are under the editor, and in full in place of the output.');
+            this.say(EditorEvent.COMPILE_FAILED, ticket, words('compileFailed', { file }));
             const messages = messagesBox(file, compiled.diagnostics);
-            fill(this.outputPane, problem(`Not run: ${file} did not compile.`), messages);
+            fill(this.outputPane, problem(words('didNotCompile', { file })), messages);
             (this.box.diagnostics()[0] ?? messages).focus();
             return null;
         }
@@ -393,9 +392,10 @@ class SectionEditor {
     // Runs the compiled program, its output shown as it comes, and then
     // shows how it went.
     async runModule(ticket, compiled) {
-        this.say(EditorEvent.START, ticket, `Running ${this.name}… ${inputTold(this.input, true)}`);
+        this.say(EditorEvent.START, ticket, words('runningProgram', { name: this.name,
+            input: inputTold(this.input, true) }));
         const live = liveOutput();
-        fill(this.outputPane, live.element, element('p', 'placeholder', 'Running…'));
+        fill(this.outputPane, live.element, element('p', 'placeholder', words('running')));
         const written = { 1: '', 2: '' };
         const pieces = new Pieces();
         const end = await runCompiled({
@@ -438,20 +438,19 @@ class SectionEditor {
         };
         const notes = element('div', 'editor-notes');
         if (compiled.diagnostics) {
-            notes.append(element('h4', '', 'The compiler\'s warnings'), messagesBox(file, compiled.diagnostics));
+            notes.append(element('h4', '', words('compilerWarnings')), messagesBox(file, compiled.diagnostics));
         }
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does.
-        const ran = `${this.name} ran from ${this.edited ? 'your changed' : 'the lesson\'s'} ${file}. `
-            + inputTold(this.input, false);
-        const told = result.stopped ? `${ran} ${result.stopped}` : ran;
+        const ran = words('ran', { name: this.name, file, edited: this.edited, input: inputTold(this.input, false) });
+        const told = end.stopped ? `${ran} ${stoppedText(end, this.name)}` : ran;
         // A program stopped for undefined behaviour stays in the editor,
         // the line where it stopped marked as a compiler's message is and
         // chosen, and its output, unpaired, beside it.
-        const stoppedAt = end.stopped === 'undefined' ? diagnosticsOf(written[2], file) : [];
+        const stoppedAt = end.stopped === StopReason.UNDEFINED ? diagnosticsOf(written[2], file) : [];
         if (stoppedAt.length > 0 && this.box) {
             this.box.showDiagnostics([...compiled.found, ...stoppedAt]);
-            showOutput(this.outputPane, result);
+            showOutput(this.outputPane, result, this.name);
             this.outputPane.append(notes);
             this.say(EditorEvent.RAN, ticket, told);
             this.box.diagnostics().pop().focus();
@@ -486,7 +485,7 @@ class SectionEditor {
             history.replaceState(null, '', window.location.pathname + window.location.search);
         }
         this.showRun(text, this.lesson.output);
-        this.say(EditorEvent.RESET, undefined, `${this.file} and its output are the lesson's again.`);
+        this.say(EditorEvent.RESET, undefined, words('resetDone', { file: this.file }));
         this.editButton.focus();
     }
 
@@ -505,12 +504,9 @@ class SectionEditor {
         }
         // The link itself is under the status line, which a screen reader
         // reads out: its text is the whole address.
-        const told = [copied ? 'The link to this version is copied, and shown under this line.'
-            : 'The link to this version is under this line: copy it from there.'];
+        const told = [words(copied ? 'linkCopied' : 'linkShown')];
         if (onlyHere(url)) {
-            told.push(' Pupils cannot open it: this page is opened from this computer '
-                + `(${url.protocol === 'file:' ? 'a file' : url.host}), not from the web. Make the `
-                + 'link in the published copy of the page, at its web address, to send it.');
+            told.push(words('linkOnlyHere', { where: url.protocol === 'file:' ? words('linkOnlyHereFile') : url.host }));
         }
         this.say(EditorEvent.LINK, undefined, ...told);
         this.linkLine = element('p', 'editor-link');
@@ -532,7 +528,6 @@ class SectionEditor {
             this.open(text);
         }
         const controls = controlsTold(text);
-        this.say(EditorEvent.LINKED, undefined, `This is a changed version of ${this.file}, from the link `
-            + `that opened this page; it has not run. Press Run to compile and run it.${controls && ` ${controls}`}`);
+        this.say(EditorEvent.LINKED, undefined, words('linkOpened', { file: this.file, controls }));
     }
 }

@@ -20,6 +20,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { joinModules } from './join-modules.mjs';
+import { words } from './messages.js';
 
 const [out, page, web, ...carriedFiles] = process.argv.slice(2);
 
@@ -86,9 +87,7 @@ const policy = ["default-src 'none'", `script-src ${hash(script)} 'wasm-unsafe-e
 // Opened from disk, this page runs: it did not start only where JavaScript
 // or WebAssembly is off.
 html = replaceOnce(html, /(<p class="problem" id="not-started">)[^]*?(<\/p>)/,
-    '<p class="problem" id="not-started">The page\'s script did not start, so the programs '
-    + 'have not run. The page needs JavaScript and WebAssembly: allow them for this '
-    + 'page, or open it in another browser.</p>', 'the note that the script did not start');
+    `<p class="problem" id="not-started">${words('notStarted')}</p>`, 'the note that the script did not start');
 // The sources are listed in the page, and there is no file beside it to
 // link to: each is named by its file name alone.
 html = html.replace(/<a href="(\w+\.cpp)" tabindex="0">\1<\/a>/g, '$1');

@@ -10,9 +10,9 @@
 // Everything from the files is put into the page as text, never as HTML.
 
 import { visibly } from './controls.js';
-import { SOURCE_BYTES } from './compiler-client.js';
 import { addEditor } from './editor.js';
 import { PageState } from './editor-states.js';
+import { words } from './messages.js';
 import { Pieces, writerFinder } from './observe.js';
 import { element, fill, lightPairs, pair, problem, showOutput, showUnder } from './render.js';
 import { lessonStoppedText, runProgram, runResult } from './run-program.js';
@@ -21,10 +21,7 @@ import { linkedSource } from './share-link.js';
 // Said when a file cannot be loaded into a page opened straight from disk,
 // the one such fault that whoever looks at the page can mend. A page served
 // over HTTP says nothing of serving it.
-const SERVE_HINT = window.location.protocol !== 'file:' ? ''
-    : ' Browsers do not load it into a page opened straight from disk: serve the '
-    + 'page\'s folder over HTTP instead, for example with "python3 -m http.server '
-    + '--bind 127.0.0.1" run in that folder, and open http://127.0.0.1:8000/.';
+const SERVE_HINT = window.location.protocol !== 'file:' ? '' : words('serveHint');
 
 // The file `url` that the page carries itself, as an ArrayBuffer, or
 // undefined. The one-file lesson carries each program's .wasm file in a
@@ -45,11 +42,11 @@ async function load(url, as) {
     try {
         response = await fetch(url);
     } catch (error) {
-        throw new Error(`${url} could not be loaded (${error.message}).${SERVE_HINT}`);
+        throw new Error(words('notLoaded', { url, detail: error.message, hint: SERVE_HINT }));
     }
     if (!response.ok) {
-        const reason = `${response.status} ${response.statusText}`.trim();
-        throw new Error(`${url} could not be loaded (HTTP ${reason}).${SERVE_HINT}`);
+        const status = `${response.status} ${response.statusText}`.trim();
+        throw new Error(words('notLoadedHttp', { url, status, hint: SERVE_HINT }));
     }
     return response[as]();
 }
@@ -68,15 +65,14 @@ function lineTable(module, name) {
 // throws an error whose message says what went wrong.
 async function runLessonProgram(name) {
     if (typeof WebAssembly !== 'object') {
-        throw new Error('This browser has no WebAssembly, which the page needs to run '
-            + 'the programs. Any current browser has it.');
+        throw new Error(words('noWebAssembly'));
     }
     const bytes = await load(`${name}.wasm`, 'arrayBuffer');
     let module;
     try {
         module = await WebAssembly.compile(bytes);
     } catch (error) {
-        throw new Error(`${name}.wasm is not a program that this browser can run: ${error.message}`);
+        throw new Error(words('notAProgram', { name, detail: error.message }));
     }
     // Which statement each write comes from, when the module has the line
     // table of the source shown.
@@ -107,7 +103,7 @@ function sourceStatements(pane) {
 function panes(section) {
     const source = section.querySelector('.source');
     const output = section.querySelector('.output');
-    output.querySelector('.placeholder').replaceWith(element('p', 'placeholder', 'Running…'));
+    output.querySelector('.placeholder').replaceWith(element('p', 'placeholder', words('running')));
     return [source, output];
 }
 
@@ -125,7 +121,7 @@ async function showProgram(section) {
         fill(outputPane, problem(error.message));
         return null;
     }
-    const lines = showOutput(outputPane, result);
+    const lines = showOutput(outputPane, result, name);
     const unpair = pair(section, name, statements, lines, result);
     showUnder(statements, lines, result);
     return addEditor(section, { output: result, unpair, loadSource: () => load(`${name}.cpp`, 'text') });
@@ -138,7 +134,7 @@ document.body.dataset.state = PageState.RUNNING;
 const sections = [...document.querySelectorAll('[data-program]')];
 const editors = await Promise.all(sections.map(
     (section) => showProgram(section).catch((error) => {
-        section.append(problem(`The page failed: ${error.message}`));
+        section.append(problem(words('pageFailed', { detail: error.message })));
         return null;
     })));
 // A link with a changed source in it opens that program's editor: the
@@ -156,19 +152,13 @@ async function openLinked() {
     } else if (at < 0) {
         // The name is the link's, and so shown as text, visibly and cut
         // short if it is long.
-        const named = visibly(linked.program.slice(0, 40)).name;
+        const named = visibly(linked.program.slice(0, 40)).name + (linked.program.length > 40 ? '…' : '');
         const known = sections.map((section) => section.dataset.program).join(', ');
-        sections[0].prepend(problem(`The link that opened this page names a program, `
-            + `"${named}${linked.program.length > 40 ? '…' : ''}", that this page does not have: `
-            + `its programs are ${known}.`));
+        sections[0].prepend(problem(words('linkNamesNoProgram', { named, known })));
     } else if (linked.tooLarge) {
-        sections[at].prepend(problem('The link that opened this page carries a changed program, '
-            + `or its standard input, larger than the editor takes (${SOURCE_BYTES / 1024} KiB), so it was not `
-            + 'opened.'));
+        sections[at].prepend(problem(words('linkTooLarge')));
     } else {
-        sections[at].prepend(problem('The link that opened this page '
-            + 'carries a changed program that the page cannot read: the link is damaged or '
-            + 'cut short.'));
+        sections[at].prepend(problem(words('linkDamaged')));
     }
 }
 await openLinked();

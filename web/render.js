@@ -7,8 +7,11 @@
 // Everything from the files and the programs is put into the page as
 // text, never as HTML.
 
-import { MARKS, controlsNote, hasControl, visibly } from './controls.js';
+import { controlsNote, hasControl, visibly } from './controls.js';
+import { LIMITS } from './limits.js';
 import { listingElement } from './listing.js';
+import { words, wordsMarked } from './messages.js';
+import { stoppedText } from './run-program.js';
 
 export function element(tag, className, text) {
     const node = document.createElement(tag);
@@ -30,6 +33,12 @@ export function problem(text) {
     return element('p', 'problem', text);
 }
 
+// The sentence of `key` (messages.js) as nodes, its code as <code>.
+export function wordsNodes(key, values) {
+    return wordsMarked(key, values).split('`').map((text, n) => (n % 2 ? element('code', '', text) : text))
+        .filter((node) => node !== '');
+}
+
 // Lists `source` in the pane (see listing.js), as the build lists the
 // lesson's sources, with the statements of the source lines `lines` that
 // a run saw writing marked too, and a note under it when it holds control
@@ -37,7 +46,7 @@ export function problem(text) {
 export function showSource(pane, source, lines) {
     const { pre, statements } = listingElement(source, lines);
     const note = controlsNote(source);
-    const told = note ? [element('p', 'note', `${note}: each is shown here as a mark, ${MARKS}.`)] : [];
+    const told = note ? [element('p', 'note', words('controlsShownHere', { note }))] : [];
     fill(pane, pre, ...told);
     return statements;
 }
@@ -76,13 +85,10 @@ export function showUnder(statements, lines, result) {
     });
 }
 
-// The most output lines that are shown as lines of their own, to be
-// paired: a browser takes about a second to lay out 30,000 of them, all
-// that time without answering, and no one follows so many one by one.
-// The rest is plain text, put in a piece of PLAIN_PIECE lines each
-// animation frame, so that laying it all out at once does not hold up
-// the page either.
-const PAIRED_LINES = 1000;
+// Past the most output lines that are shown as lines of their own
+// (limits.js), the rest is plain text, put in a piece of PLAIN_PIECE
+// lines each animation frame, so that laying it all out at once does not
+// hold up the page.
 const PLAIN_PIECE = 2000;
 
 // Shows the output, each line in an element of its own with its line end
@@ -90,38 +96,38 @@ const PLAIN_PIECE = 2000;
 // control characters, which are shown as marks, with a note; returns the
 // lines' elements, links like the statements. A last line without a line
 // end has a note after it that says so, which is not part of the output.
-// Past PAIRED_LINES, the rest of the output is plain text, and a note
-// says so.
-export function showOutput(pane, { stdout, stderr, status, stopped }) {
+// Past the limit of paired lines, the rest of the output is plain text,
+// and a note says so. `result` is a run as run-program.js's runResult
+// gives it, of the program `name`.
+export function showOutput(pane, result, name) {
+    const { stdout, stderr, end } = result;
     const listing = element('pre', 'listing');
     const texts = stdout.split('\n');
     const ended = texts[texts.length - 1] === '';
     if (ended) {
         texts.pop();
     }
-    const rest = texts.splice(PAIRED_LINES);
+    const rest = texts.splice(LIMITS.pairedLines);
     const lines = texts.map((text, n) => {
         const line = element('a', 'line');
         const shown = visibly(text);
         line.append(...shown.nodes);
         // Named by its number as well: two lines of an output can be alike.
-        line.setAttribute('aria-label', text ? `output line ${n + 1}: ${shown.name}`
-            : `output line ${n + 1}, empty`);
+        line.setAttribute('aria-label', text ? words('outputLineNamed', { n: n + 1, text: shown.name })
+            : words('outputLineEmpty', { n: n + 1 }));
         listing.append(line);
         if (n < texts.length - 1 || ended || rest.length > 0) {
             listing.append('\n');
         }
         return line;
     });
-    const notes = [element('p', 'status', stopped ?? `Exit status ${status}.`)];
+    const told = end.stopped ? stoppedText(end, name) : words('exitStatus', end);
+    const notes = [element('p', 'status', told)];
     if (rest.length > 0) {
-        const count = (texts.length + rest.length).toLocaleString('en');
-        notes.push(element('p', 'note', `The output has ${count} lines: the first `
-            + `${PAIRED_LINES.toLocaleString('en')} are paired with their statements, the others `
-            + 'shown as plain text.'));
+        notes.push(element('p', 'note', words('outputLong', { lines: texts.length + rest.length })));
         showPlain(listing, rest, ended, 0);
     } else if (!ended) {
-        listing.append(element('span', 'no-line-end', 'no line end'));
+        listing.append(element('span', 'no-line-end', words('noLineEnd')));
     }
     fill(pane, listing, ...notes, ...outputNotes(notes[0], stdout, stderr, ended));
     return lines;
@@ -138,7 +144,7 @@ function showPlain(listing, rest, ended, at) {
     if (end < rest.length) {
         requestAnimationFrame(() => showPlain(listing, rest, ended, end));
     } else if (!ended) {
-        last.append(element('span', 'no-line-end', 'no line end'));
+        last.append(element('span', 'no-line-end', words('noLineEnd')));
     }
 }
 
@@ -147,19 +153,17 @@ function showPlain(listing, rest, ended, at) {
 // as nodes.
 function outputNotes(told, stdout, stderr, ended) {
     if (!ended) {
-        told.append(' The last line has no line end after it: in a terminal, '
-            + 'the prompt would follow it on the same line.');
+        told.append(` ${words('noLineEndTold')}`);
     }
     if (hasControl(stdout) || hasControl(stderr)) {
-        told.append(' The output holds control characters, which a terminal would act on '
-            + `rather than show, or which reorder the text around them: each is shown as a mark, ${MARKS}.`);
+        told.append(` ${words('controlsInOutput')}`);
     }
     if (!stderr) {
         return [];
     }
     const errors = element('pre', 'listing');
     errors.append(...visibly(stderr).nodes);
-    return [element('h4', '', 'Standard error'), errors];
+    return [element('h4', '', words('standardError')), errors];
 }
 
 // A link that the Tab key reaches in every browser. Safari, as it ships,
@@ -267,34 +271,22 @@ function partnersOf(statements, lines, result) {
 // of pairing by count in a browser that could not tell; or null.
 function unpairedNote(lines, partners, { byWriter, blind }) {
     if (!byWriter) {
-        return blind ? element('p', 'note', 'This browser does not tell the page which '
-            + 'statement wrote which line, so the page pairs the first statement with the '
-            + 'first line, the second with the second, and so on, which holds for the '
-            + 'lesson\'s programs as they are written.') : null;
+        return blind ? element('p', 'note', words('pairedByCount')) : null;
     }
     const alone = lines.flatMap((line, n) => (partners.has(line) ? [] : [n + 1]));
     if (alone.length === 0) {
         return null;
     }
-    const some = alone.length > 6
-        ? `${alone.slice(0, 5).join(', ')} and ${alone.length - 5} more` : alone.join(', ');
-    return element('p', 'note', `Line${alone.length > 1 ? 's' : ''} `
-        + `${some} came from no statement of the program's own source (the C++ `
-        + 'library wrote them, as it does with what is left at the program\'s end), '
-        + 'so they are not paired.');
+    return element('p', 'note', words('linesFromLibrary', { lines: alone }));
 }
 
 // Why the page pairs none of the lines with the statements.
 function pairedNoneNote(name, statements, lines, { blind, edited }) {
     if (blind && edited) {
-        return problem('This browser does not tell the page which statement wrote '
-            + `which line, so the page cannot pair the lines of your changed ${name}.cpp `
-            + 'with its statements, and pairs none of them.');
+        return problem(words('pairedNoneBlind', { file: `${name}.cpp` }));
     }
-    return problem(`${name}.cpp has `
-        + `${statements.length} output statements, but the program wrote `
-        + `${lines.length} lines: the page cannot tell which statement wrote `
-        + 'which line, so it pairs none of them.');
+    return problem(words('pairedNoneCounts', { file: `${name}.cpp`, statements: statements.length,
+        lines: lines.length }));
 }
 
 // Makes the pairs of the section links to follow, with a link before them
@@ -318,7 +310,7 @@ function followPairs(section, name, partners) {
     // last, to the end of the page.
     const next = section.nextElementSibling?.querySelector('h2')
         ?? document.querySelector('footer');
-    const skip = tabStop(element('a', 'skip', `Skip ${name}'s source and output`), `#${next.id}`);
+    const skip = tabStop(element('a', 'skip', words('skipProgram', { name })), `#${next.id}`);
     section.querySelector('.panes').before(skip);
 
     return () => {

@@ -7,8 +7,9 @@
 // write and its standard input. It sends back { writes }, each write
 // { fd, text, line } with the source line that it came from (see
 // observe.js), as they come, and last { end: { status } } or
-// { end: { stopped, message } }, as run-program.js's runProgram gives it.
+// { end: { stopped, ... } }, as run-program.js's runProgram gives it.
 
+import { StopReason } from './editor-states.js';
 import { writerFinder } from './observe.js';
 import { OutputLimit, runProgram } from './run-program.js';
 
@@ -59,12 +60,10 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit, input } }) => {
     let end;
     try {
         const module = await WebAssembly.compile(bytes);
-        const { status, stopped, message } = await runProgram(module, {
-            name, input, onWrite, errors: () => errors,
-        });
-        end = stopped ? { stopped, message } : { status };
+        const ran = await runProgram(module, { name, input, onWrite, errors: () => errors });
+        end = ran.stopped ? ran : { status: ran.status };
     } catch (error) {
-        end = { stopped: 'error', message: String(error?.message ?? error) };
+        end = { stopped: StopReason.ERROR, detail: String(error?.message ?? error) };
     }
     send();
     postMessage({ end });

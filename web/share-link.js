@@ -5,7 +5,7 @@
 // the part of the address that the browser does not send to the server,
 // so the source never leaves the browser.
 
-import { SOURCE_BYTES } from './compiler-client.js';
+import { LIMITS } from './limits.js';
 
 const LINK_PREFIX = '#edit=';
 
@@ -85,7 +85,7 @@ async function unpackSource(text) {
             break;
         }
         size += value.length;
-        if (size > SOURCE_BYTES) {
+        if (size > LIMITS.sourceBytes) {
             await reader.cancel();
             throw new LinkTooLarge();
         }

@@ -35,14 +35,26 @@ class Exit {
 }
 
 // Thrown by run, before the program starts, for a module that imports
-// anything but the WASI calls here: `message` names the import.
-export class Refused extends Error {}
+// anything but the WASI calls here: `module` and `importName` are the import's.
+export class Refused extends Error {
+    constructor(module, name) {
+        super(`it imports ${JSON.stringify(name)} from ${JSON.stringify(module)}`);
+        this.module = module;
+        this.importName = name;
+    }
+}
 
 // Thrown by run when the program ran out of stack: the stack pointer,
 // which the page's programs export, has gone below the stack's foot and
 // wrapped round (wasm-ld's --stack-first puts the stack at the foot of
-// memory, below the global variables, so that it cannot overwrite them).
-export class StackOverflow extends Error {}
+// memory, below the global variables, so that it cannot overwrite them):
+// `mib` is the size of the stack.
+export class StackOverflow extends Error {
+    constructor(mib) {
+        super(`all ${mib} MiB of the stack used`);
+        this.mib = mib;
+    }
+}
 
 // Runs the compiled program `module` from start to end and returns
 // { stdout, stderr, status }, the two streams as text. `options.name` is
@@ -160,8 +172,7 @@ export async function run(module, options = {}) {
 
     for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
         if (from !== WASI || kind !== 'function' || !Object.hasOwn(calls, name)) {
-            throw new Refused(`it imports ${JSON.stringify(name)} from ${JSON.stringify(from)}, `
-                + 'which is not a call that this page gives a program');
+            throw new Refused(from, name);
         }
     }
     const instance = await WebAssembly.instantiate(module, { __proto__: null, [WASI]: calls });
@@ -174,7 +185,7 @@ export async function run(module, options = {}) {
     } catch (error) {
         if (error instanceof WebAssembly.RuntimeError && stackTop !== null
             && stackPointer.value >>> 0 > stackTop) {
-            throw new StackOverflow(`all ${stackTop / (1024 * 1024)} MiB of it used`);
+            throw new StackOverflow(stackTop / (1024 * 1024));
         }
         if (!(error instanceof Exit)) {
             throw error;

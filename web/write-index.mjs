@@ -19,6 +19,7 @@
 
 import { readFileSync, writeFileSync } from 'node:fs';
 import { listingTree, treeHtml } from './listing.js';
+import { words } from './messages.js';
 
 // An output whose last line has no line end is shown with a longer note
 // under it, which takes room of its own: "unended" keeps that room.
@@ -30,21 +31,23 @@ function panes(name, file) {
     // The editor's buttons (editor.js), there from the start so that
     // nothing moves when the script makes them work, and a status line
     // for what it says.
-    const button = (text, label, hidden) => `<button type="button" data-action="${text.toLowerCase()}"`
-        + ` aria-label="${label}" disabled${hidden ? ' hidden' : ''}>${text}</button>`;
-    return `<div class="editor-bar">${button('Edit', `Edit ${cpp}`, false)}${button('Run', `Run ${cpp}`, true)}`
-        + `${button('Stop', `Stop ${name}`, true)}${button('Reset', `Reset ${cpp} to the lesson's`, true)}`
-        + `${button('Link', `Link to this version of ${cpp}`, true)}</div>
+    const button = (action, hidden) => {
+        const key = action[0].toUpperCase() + action.slice(1);
+        return `<button type="button" data-action="${action}" aria-label="${words(`label${key}`, { file: cpp, name })}"`
+            + ` disabled${hidden ? ' hidden' : ''}>${words(`button${key}`)}</button>`;
+    };
+    return `<div class="editor-bar">${button('edit', false)}${button('run', true)}`
+        + `${button('stop', true)}${button('reset', true)}${button('link', true)}</div>
 <div class="editor-status" role="status"></div>
 <div class="panes">
 <div class="pane source">
-<h3>Source: <a href="${name}.cpp" tabindex="0">${name}.cpp</a></h3>
+<h3>${words('sourceHeading')} <a href="${name}.cpp" tabindex="0">${name}.cpp</a></h3>
 ${treeHtml(tree)}
 </div>
 <div class="pane output${lineEnd ? '' : ' unended'}">
-<h3>Output</h3>
+<h3>${words('outputHeading')}</h3>
 <pre class="room" aria-hidden="true">${room}</pre>
-<p class="placeholder problem">Not run: the page's script has not started.</p>
+<p class="placeholder problem">${words('notRunYet')}</p>
 </div>
 </div>`;
 }
