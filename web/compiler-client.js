@@ -7,20 +7,19 @@
 // cannot be had.
 
 import { modulesServed, serveStoredModules } from './compiler-module.js';
+import { CompileQueue } from './compile-queue.js';
 import { CompilerFault, StopReason } from './editor-states.js';
 import { LIMITS } from './limits.js';
 import { words } from './messages.js';
 
 // The one compiler of the page, shared by the sections: a worker, started
 // when first asked for, and a promise that is settled when it has loaded
-// or failed, with null or { reason, message }.
+// or failed, with null or { fault, detail }.
 let compiler = null;
 let compilerLoaded = null;
 let compilerReady = false; // whether `compiler` has loaded
 let compilerStarted = false; // whether any worker has, in this page
 const progressWatchers = new Set();
-let compileId = 0;
-const compileWaiters = new Map();
 
 // Whether the compiler is loaded, and whether one has been in this page
 // (so that a compiler ended by Stop or a limit starts again).
@@ -54,7 +53,7 @@ async function startWorker(file) {
 }
 
 // Loads the compiler, if it is not loading or loaded, and resolves to null
-// when it has loaded or to { reason, message } when it cannot be had.
+// when it has loaded or to { fault, detail } when it cannot be had.
 // `watch({ done, total })` is told how many bytes of it have come, until
 // then.
 export async function loadCompiler(watch) {
@@ -86,8 +85,8 @@ function startCompiler() {
             event.preventDefault();
             const failed = { fault: CompilerFault.DOWNLOAD, detail: event.message || 'the compiler did not start' };
             resolve(failed);
-            compileWaiters.forEach((waiter) => waiter.reject(failed));
-            compileWaiters.clear();
+            endCompiler();
+            compiles.failed(undefined, failed);
         };
         compiler.postMessage({ load: new URL('./', import.meta.url).href, served: modulesServed() });
     }), (error) => ({ fault: CompilerFault.DOWNLOAD, detail: error.message }));
@@ -95,9 +94,7 @@ function startCompiler() {
     // tries again, unless the site has none.
     compilerLoaded.then((failed) => {
         if (failed && failed.fault !== CompilerFault.MISSING && failed.fault !== CompilerFault.FILE) {
-            compiler?.terminate();
-            compiler = null;
-            compilerLoaded = null;
+            endCompiler();
         }
     });
     return compilerLoaded;
@@ -114,15 +111,11 @@ function heard(data, loaded) {
         compilerStarted = true;
         loaded(null);
     } else if (data.compiled) {
-        compileWaiters.get(data.compiled.id)?.resolve(data.compiled);
-        compileWaiters.delete(data.compiled.id);
+        compiles.answered(data.compiled.id, data.compiled);
+    } else if (data.failed?.id !== undefined) {
+        compiles.failed(data.failed.id, data.failed);
     } else if (data.failed) {
-        if (data.failed.id !== undefined) {
-            compileWaiters.get(data.failed.id)?.reject(data.failed);
-            compileWaiters.delete(data.failed.id);
-        } else {
-            loaded(data.failed);
-        }
+        loaded(data.failed);
     }
 }
 
@@ -135,35 +128,31 @@ export function compilerMissing() {
     return missing;
 }
 
-// Ends the compiler's worker, and with it any compile going on, which
-// fails with `failed`. The next Run starts a worker afresh, which has the
-// compiler's files from the browser's cache.
-function endCompiler(failed) {
+// Ends the compiler's worker, and with it the compile going on. The next
+// compile starts a worker afresh, which has the compiler's files from the
+// browser's cache.
+function endCompiler() {
     compiler?.terminate();
     compiler = null;
     compilerLoaded = null;
     compilerReady = false;
-    compileWaiters.forEach((waiter) => waiter.reject(failed));
-    compileWaiters.clear();
 }
 
-// Compiles `source` within the page's time for a compile, with the
-// compiler loaded; setStop is given what ends the compile from outside,
-// with Stop or Reset. Resolves to what the compiler made, { ok, bytes,
-// ranges, diagnostics, reused }; rejects with { reason } when the compile
-// was ended ('time', 'stop') or the compiler failed.
-export function compile(name, source, setStop) {
-    const id = ++compileId;
-    return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => endCompiler({ fault: CompilerFault.TIME }), LIMITS.compileMs);
-        const settled = (settle) => (value) => {
-            clearTimeout(timer);
-            settle(value);
-        };
-        compileWaiters.set(id, { resolve: settled(resolve), reject: settled(reject) });
-        setStop(() => endCompiler({ fault: CompilerFault.STOP }));
-        compiler.postMessage({ compile: { id, name, source } });
-    });
+// The page's compiles, one at a time (compile-queue.js).
+const compiles = new CompileQueue({
+    ensure: () => startCompiler(),
+    send: (request) => compiler.postMessage({ compile: request }),
+    end: endCompiler,
+}, { limitMs: LIMITS.compileMs });
+
+// Compiles `source` of the program `name`, after the compiles asked for
+// before it, within the page's time for a compile. Returns { done, stop }:
+// done resolves to what the compiler made, { ok, bytes, ranges,
+// diagnostics, reused }, or rejects with { fault } when the compile was
+// ended (CompilerFault TIME or STOP) or the compiler failed; stop ends
+// it, with Stop or Reset. told is as CompileQueue's add has it.
+export function compile(name, source, told) {
+    return compiles.add({ name, source, told });
 }
 
 // Runs the module `bytes` in a worker of its own, which is ended when the
@@ -198,7 +187,9 @@ export async function runCompiled({ bytes, ranges, name, input, onWrite, setStop
     });
 }
 
-// The number of lines of `text`, counted without splitting it.
+// The number of lines of `text` as the editor numbers them, counted
+// without splitting it: a text that ends with a line end has an empty
+// line after it, where the caret can be.
 export function lineCount(text) {
     let count = 1;
     for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) {
@@ -207,9 +198,15 @@ export function lineCount(text) {
     return count;
 }
 
+// The number of lines of a source file `text`, as a compiler counts them:
+// a line end ends a line, and begins none.
+export function sourceLines(text) {
+    return text === '' ? 0 : lineCount(text) - (text.endsWith('\n') ? 1 : 0);
+}
+
 // Why `text` is too long for Run to compile, or null when it is not.
 export function tooLong(text, file) {
-    const lines = lineCount(text);
+    const lines = sourceLines(text);
     const bytes = new TextEncoder().encode(text).length;
     if (lines <= LIMITS.sourceLines && bytes <= LIMITS.sourceBytes) {
         return null;

@@ -2,8 +2,8 @@
 // event leads to, and which events a state allows. It has two parts: the
 // state that the status line shows, and where a run is, from Run to its
 // end (a step: none, waiting for the compiler, compiling, running). Run is
-// allowed only when no run is going on, and Stop only while one compiles
-// or runs; the buttons follow from the step.
+// allowed only when no run is going on, and Stop only while one goes on;
+// the buttons follow from the step.
 //
 // Each run has a ticket, the number of the run: Reset, or a link opened,
 // overtakes a run going on, and the events of a run that was overtaken,
@@ -68,10 +68,10 @@ const MOVES = {
     [E.REFUSE]: { from: [WAITING], state: S.FAILED, ticket: true },
     [E.COMPILE]: { from: [WAITING], step: COMPILING, state: S.COMPILING, ticket: true },
     [E.COMPILE_FAILED]: { from: [COMPILING], state: S.FAILED, ticket: true },
-    [E.COMPILE_ENDED]: { from: [COMPILING], state: S.STOPPED, ticket: true },
+    [E.COMPILE_ENDED]: { from: [WAITING, COMPILING], state: S.STOPPED, ticket: true },
     [E.START]: { from: [COMPILING], step: RUNNING, state: S.RUNNING, ticket: true },
     [E.RAN]: { from: [RUNNING], state: S.DONE, ticket: true },
-    [E.STOP]: { from: [COMPILING, RUNNING] },
+    [E.STOP]: { from: [WAITING, COMPILING, RUNNING] },
     [E.END]: { from: [WAITING, COMPILING, RUNNING], step: NONE, ticket: true },
     [E.CANCEL]: { from: ANY, step: NONE, next: true },
     [E.RESET]: { from: ANY, state: S.RESET },

@@ -1,14 +1,16 @@
 // Lets the learner change a program and run it again, in the browser:
 // an Edit button in each program's section turns its listing into a text
 // editor (edit-box.js); Run compiles the source with clang compiled to
-// WebAssembly, in a worker, and runs the result in another
-// (compiler-client.js), within a time and an output limit, with what the
-// learner typed in the box under the source as its standard input, and
-// shows its output as it comes; Reset brings back the lesson's own source
-// and output; Link makes a link that carries the changed source
-// (share-link.js). What the editor does at each step, and what it allows,
-// is its state machine's (editor-machine.js), whose state the status line
-// carries.
+// WebAssembly, in a worker, and runs the result in another, within the
+// page's limits, with what the learner typed in the box under the source
+// as its standard input; Reset brings back the lesson's own source and
+// output; Link makes a link that carries the changed source
+// (share-link.js).
+//
+// This is the editor's view alone: what a Run does, step by step, is a
+// RunSession's (run-session.js), which tells the view each step that the
+// editor's state machine (editor-machine.js) allows; the status line
+// carries the machine's state. The view shows each step and the outcome.
 //
 // Nothing of the compiler is fetched before Edit is pressed. The code
 // never leaves the browser: the compiler runs in it, and a link's source
@@ -21,52 +23,19 @@ import {
 import { EditBox, controlsTold, lineStart, messagesBox } from './edit-box.js';
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
+import { diagnosticsOf } from './diagnostics.js';
 import { words } from './messages.js';
-import { statementLines, Pieces } from './observe.js';
-import { element, fill, pair, problem, showOutput, showSource, showUnder } from './render.js';
+import { statementLines } from './observe.js';
+import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
+import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, stoppedText } from './run-program.js';
-import { hasLink, linkTo, onlyHere } from './share-link.js';
+import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
 import { splitSource } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
 
-// A program's output as it comes, while it runs: what arrives is put in
-// the page once an animation frame, the whole lines of it in an element
-// of their own, so that the browser lays out what is new and not all that
-// came before, and a line begun but not ended in the last element, which
-// each frame writes anew. Returns { element, add(text), end() }.
-function liveOutput() {
-    const pre = document.createElement('pre');
-    pre.className = 'listing live';
-    const begun = document.createElement('span');
-    pre.append(begun);
-    let pending = '';
-    let frame = null;
-    const show = () => {
-        frame = null;
-        const text = begun.textContent + pending;
-        pending = '';
-        const cut = text.lastIndexOf('\n') + 1;
-        if (cut > 0) {
-            const lines = document.createElement('span');
-            lines.textContent = text.slice(0, cut);
-            begun.before(lines);
-        }
-        begun.textContent = text.slice(cut);
-    };
-    return {
-        element: pre,
-        add(text) {
-            pending += text;
-            frame ??= requestAnimationFrame(show);
-        },
-        end() {
-            if (frame !== null) {
-                cancelAnimationFrame(frame);
-            }
-        },
-    };
-}
+// What a RunSession asks of the compiler and the run worker.
+const client = { compile, isCompilerReady, loadCompiler, runCompiled, tooLong };
 
 // What the page says of a program's standard input, `input`: "3 lines,
 // 12 bytes", its lines counted as a program reading them with getline
@@ -90,20 +59,6 @@ function inputTold(input, running) {
     return words(running ? 'inputEmptyNow' : 'inputWasEmpty');
 }
 
-// The compiler's messages about `file`, each { line, column, kind, text },
-// and the one that a program stopped for undefined behaviour writes
-// (undefined.cpp), in the same form.
-function diagnosticsOf(text, file) {
-    const found = [];
-    const pattern = /^(.*?):(\d+):(\d+): (error|warning|fatal error|runtime error): (.*)$/gm;
-    for (const [whole, where, line, column, kind] of text.matchAll(pattern)) {
-        if (where.endsWith(file)) {
-            found.push({ line: Number(line), column: Number(column), kind, text: whole });
-        }
-    }
-    return found;
-}
-
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what
 // that program wrote, what takes the pairing away and what loads the
@@ -124,16 +79,18 @@ class SectionEditor {
         this.lessonSource = null;
         this.edited = false; // whether `source` is the learner's, not the lesson's
         this.input = ''; // the standard input last run or brought by a link
-        this.stop = null; // ends the compile or run going on
         this.pairing = lesson.unpair; // takes away the pairing shown
         this.box = null; // the EditBox while the editor is open
         this.linkLine = null; // a link made with Link, under the status line
+        this.live = null; // the output as it comes, while the program runs
         // The source pane's heading as built, a link to the lesson's file,
         // which a changed source's run replaces.
         this.heading = this.sourcePane.querySelector('h3');
         this.lessonHeading = [...this.heading.childNodes].map((node) => node.cloneNode(true));
         this.status = section.querySelector('.editor-status');
         this.machine = new EditorMachine(() => this.showButtons());
+        this.session = new RunSession({ name: this.name, client, machine: this.machine,
+            onStep: (event, values) => this.showStep(event, values) });
         this.followCaret();
         this.makeButtons();
         window.addEventListener('beforeprint', () => this.box?.copyForPrint());
@@ -177,7 +134,7 @@ class SectionEditor {
         this.runButton = button('run', () => this.runEdited());
         this.stopButton = button('stop', () => {
             if (this.machine.send(EditorEvent.STOP)) {
-                this.stop?.();
+                this.session.stop();
             }
         });
         this.resetButton = button('reset', () => this.reset());
@@ -195,44 +152,63 @@ class SectionEditor {
         this.resetButton.hidden = !open && !this.edited;
         this.linkButton.hidden = !open && !this.edited;
         this.runButton.disabled = step !== RunStep.NONE;
-        this.stopButton.disabled = step !== RunStep.COMPILING && step !== RunStep.RUNNING;
+        this.stopButton.disabled = step === RunStep.NONE;
     }
 
-    // Takes `event` (of the run `ticket`, if it is one's) and, when the
-    // state machine allows it, says what the status line now holds, the
-    // text of `nodes`, with the state in its data-state (for anyone testing
-    // the page); returns whether it was allowed.
-    say(event, ticket, ...nodes) {
-        if (!this.machine.send(event, ticket)) {
-            return false;
-        }
+    // Says what the status line now holds, the text of `nodes`, with the
+    // machine's state in its data-state (for anyone testing the page).
+    tell(...nodes) {
         this.status.dataset.state = this.machine.state;
         this.status.replaceChildren(...nodes);
         this.linkLine?.remove();
         this.linkLine = null;
+    }
+
+    // Takes `event`, when the state machine allows it, and tells `nodes`;
+    // returns whether it was allowed.
+    say(event, ...nodes) {
+        if (!this.machine.send(event)) {
+            return false;
+        }
+        this.tell(...nodes);
         return true;
+    }
+
+    // Shows a step of the run (or of the compiler's load) that the session
+    // tells of.
+    showStep(event, values) {
+        const show = STEPS[event];
+        if (!show) {
+            throw new Error(`the editor shows no step ${JSON.stringify(event)}`);
+        }
+        show(this, values);
     }
 
     async edit() {
         if (window.location.protocol === 'file:' || await compilerMissing()) {
             const fault = window.location.protocol === 'file:' ? CompilerFault.FILE : CompilerFault.MISSING;
-            this.say(EditorEvent.UNAVAILABLE, undefined, problem(unavailableText({ fault })));
+            this.say(EditorEvent.UNAVAILABLE, problem(unavailableText({ fault })));
             return;
         }
         const text = this.source ?? await this.lessonText().catch((error) => {
-            this.say(EditorEvent.UNAVAILABLE, undefined, problem(error.message));
+            this.say(EditorEvent.UNAVAILABLE, problem(error.message));
             return null;
         });
         if (text !== null) {
-            let at = 0;
-            if (this.caret?.line) {
-                at = lineStart(text, this.caret.line);
-            } else if (this.caret?.offset !== undefined && text === this.source) {
-                at = Math.min(this.caret.offset, text.length);
-            }
-            this.open(text, at);
-            this.ensureCompiler(true);
+            this.open(text, this.caretIn(text));
+            this.session.prepare();
         }
+    }
+
+    // Where the caret goes in `text` when the editor opens.
+    caretIn(text) {
+        if (this.caret?.line) {
+            return lineStart(text, this.caret.line);
+        }
+        if (this.caret?.offset !== undefined && text === this.source) {
+            return Math.min(this.caret.offset, text.length);
+        }
+        return 0;
     }
 
     open(text, at = 0) {
@@ -283,156 +259,32 @@ class SectionEditor {
         this.box.lock(true);
         try {
             this.edited = this.source !== await this.lessonText().catch(() => null);
-            await this.compileAndRun(ticket);
+            fill(this.outputPane, element('p', 'placeholder', words('notRunYetCompile', { file: this.file })));
+            this.box.showDiagnostics([]);
+            this.showOutcome(await this.session.run({ source: this.source, input: this.input, ticket }));
         } finally {
             this.box?.lock(false);
-            if (this.machine.send(EditorEvent.END, ticket)) {
-                this.stop = null;
-            }
+            this.machine.send(EditorEvent.END, ticket);
         }
     }
 
-    // Loads the compiler, if it is not loaded, showing how much of it has
-    // come; resolves to whether it is there. The status line, which a
-    // screen reader reads out, tells the start, each quarter and the end
-    // (that only when `announce`), while the progress bar moves with each
-    // piece.
-    async ensureCompiler(announce) {
-        if (!isCompilerReady()) {
-            const progress = element('progress');
-            const label = element('span', '', words(hasCompilerStarted() ? 'restartingCompiler' : 'loadingCompiler'));
-            progress.id = `${this.name}-progress`;
-            label.id = `${this.name}-progress-label`;
-            progress.setAttribute('aria-labelledby', label.id);
-            let told = 0;
-            const watch = ({ done, total }) => {
-                progress.max = total;
-                progress.value = done;
-                const now = quarters(done, total);
-                if (now !== told && !hasCompilerStarted()) {
-                    told = now;
-                    label.textContent = words('loadingPart', { quarter: now, mb: MB(total) });
-                }
-            };
-            this.say(EditorEvent.LOAD, undefined, label, ' ', progress);
-            const failed = await loadCompiler(watch);
-            if (failed) {
-                this.say(EditorEvent.UNAVAILABLE, undefined, problem(unavailableText(failed)));
-                return false;
-            }
-        }
-        if (announce) {
-            this.say(EditorEvent.LOADED, undefined, words('compilerLoaded'));
-        }
-        return true;
+    // Shows how a Run went, the session's outcome.
+    showOutcome(outcome) {
+        const show = OUTCOMES[outcome.kind];
+        show?.(this, outcome);
     }
 
-    async compileAndRun(ticket) {
-        const { file } = this;
-        // Nothing of an earlier run stays to be taken for this one's.
-        this.box?.showDiagnostics([]);
-        fill(this.outputPane, element('p', 'placeholder', words('notRunYetCompile', { file })));
-        const long = tooLong(this.source, file);
-        if (long) {
-            this.say(EditorEvent.REFUSE, ticket, words('notCompiled', { why: long }));
-            fill(this.outputPane, problem(words('notRun', { why: long })));
-            return;
-        }
-        if (!(await this.ensureCompiler(false))) {
-            fill(this.outputPane, problem(this.status.textContent));
-            return;
-        }
-        const compiled = await this.compileSource(ticket);
-        if (compiled) {
-            await this.runModule(ticket, compiled);
-        }
-    }
-
-    // Compiles the source, showing the compiler's messages; resolves to
-    // what the compiler made, with `found`, its messages about the source,
-    // or null when there is nothing to run.
-    async compileSource(ticket) {
-        const { file } = this;
-        if (!this.say(EditorEvent.COMPILE, ticket, words('compiling', { file }))) {
-            return null;
-        }
-        let compiled;
-        try {
-            compiled = await compile(this.name, this.source, (stopper) => {
-                this.stop = stopper;
-            });
-        } catch (error) {
-            const told = unavailableText(error);
-            const ended = error.fault === CompilerFault.TIME || error.fault === CompilerFault.STOP;
-            if (this.say(ended ? EditorEvent.COMPILE_ENDED : EditorEvent.UNAVAILABLE, ticket, problem(told))) {
-                fill(this.outputPane, problem(told));
-            }
-            return null;
-        } finally {
-            this.stop = null;
-        }
-        if (!this.machine.allows(EditorEvent.START, ticket)) {
-            return null;
-        }
-        // Whether the module is the one compiled at an earlier Run of the
-        // same source (for anyone testing the page, as `state` is).
-        this.status.dataset.reused = String(Boolean(compiled.reused));
-        const found = diagnosticsOf(compiled.diagnostics, file);
-        this.box.showDiagnostics(found);
-        if (!compiled.ok) {
-            this.say(EditorEvent.COMPILE_FAILED, ticket, words('compileFailed', { file }));
-            const messages = messagesBox(file, compiled.diagnostics);
-            fill(this.outputPane, problem(words('didNotCompile', { file })), messages);
-            (this.box.diagnostics()[0] ?? messages).focus();
-            return null;
-        }
-        return { ...compiled, found };
-    }
-
-    // Runs the compiled program, its output shown as it comes, and then
-    // shows how it went.
-    async runModule(ticket, compiled) {
-        this.say(EditorEvent.START, ticket, words('runningProgram', { name: this.name,
-            input: inputTold(this.input, true) }));
-        const live = liveOutput();
-        fill(this.outputPane, live.element, element('p', 'placeholder', words('running')));
-        const written = { 1: '', 2: '' };
-        const pieces = new Pieces();
-        const end = await runCompiled({
-            bytes: compiled.bytes,
-            ranges: compiled.ranges,
-            name: this.name,
-            input: this.input,
-            onWrite: ({ fd, text, line }) => {
-                written[fd] += text;
-                if (fd === 1) {
-                    pieces.add(text, line);
-                    live.add(text);
-                }
-            },
-            setStop: (stopper) => {
-                this.stop = stopper;
-            },
-        });
-        live.end();
-        if (this.machine.allows(EditorEvent.RAN, ticket)) {
-            this.showEnd(ticket, compiled, end, written, pieces);
-        }
-    }
-
-    // Shows what the program wrote and how it ended, `end`, as the run
-    // worker told it.
-    showEnd(ticket, compiled, end, written, pieces) {
+    // Shows what the program wrote and how it ended, as the session's
+    // outcome of kind RAN has it.
+    showEnd({ compiled, found, end, stdout, stderr, pieces }) {
         const { file, source } = this;
         // The lines of the source that wrote, which mark their statements
         // in the listing, whatever they are; a browser that gives no
         // offsets has the output statements marked alone.
         const wrote = linesThatWrote(pieces);
         const result = {
-            ...runResult({
-                stdout: written[1], stderr: written[2], end, pieces,
-                statements: () => statementLines(splitSource(source, wrote)),
-            }),
+            ...runResult({ stdout, stderr, end, pieces,
+                statements: () => statementLines(splitSource(source, wrote)) }),
             edited: this.edited,
             wrote,
         };
@@ -443,36 +295,28 @@ class SectionEditor {
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does.
         const ran = words('ran', { name: this.name, file, edited: this.edited, input: inputTold(this.input, false) });
-        const told = end.stopped ? `${ran} ${stoppedText(end, this.name)}` : ran;
+        this.tell(end.stopped ? `${ran} ${stoppedText(end, this.name)}` : ran);
         // A program stopped for undefined behaviour stays in the editor,
         // the line where it stopped marked as a compiler's message is and
         // chosen, and its output, unpaired, beside it.
-        const stoppedAt = end.stopped === StopReason.UNDEFINED ? diagnosticsOf(written[2], file) : [];
-        if (stoppedAt.length > 0 && this.box) {
-            this.box.showDiagnostics([...compiled.found, ...stoppedAt]);
+        const stoppedAt = end.stopped === StopReason.UNDEFINED && this.box ? diagnosticsOf(stderr, file) : [];
+        if (stoppedAt.length > 0) {
+            this.box.showDiagnostics([...found, ...stoppedAt]);
             showOutput(this.outputPane, result, this.name);
             this.outputPane.append(notes);
-            this.say(EditorEvent.RAN, ticket, told);
             this.box.diagnostics().pop().focus();
             return;
         }
         this.showRun(source, result, notes);
-        this.say(EditorEvent.RAN, ticket, told);
         this.editButton.focus();
-    }
-
-    // Takes the place of a compile or run going on, which shows nothing.
-    cancel() {
-        const { stop } = this;
-        this.machine.send(EditorEvent.CANCEL);
-        stop?.();
     }
 
     async reset() {
         // A compile or run that Reset ended leaves Run to press again.
-        this.cancel();
+        this.machine.send(EditorEvent.CANCEL);
+        this.session.stop();
         const text = await this.lessonText().catch((error) => {
-            this.say(EditorEvent.UNAVAILABLE, undefined, problem(error.message));
+            this.say(EditorEvent.UNAVAILABLE, problem(error.message));
             return null;
         });
         if (text === null) {
@@ -485,16 +329,18 @@ class SectionEditor {
             history.replaceState(null, '', window.location.pathname + window.location.search);
         }
         this.showRun(text, this.lesson.output);
-        this.say(EditorEvent.RESET, undefined, words('resetDone', { file: this.file }));
+        this.say(EditorEvent.RESET, words('resetDone', { file: this.file }));
         this.editButton.focus();
     }
 
     async share() {
-        const text = this.box ? this.box.area.value : this.source;
-        const given = this.box ? this.box.inputArea.value : this.input;
-        const url = await linkTo(window.location.href, this.name, text, given);
-        const link = element('a', 'share', url.href);
-        link.href = url.href;
+        const source = this.box ? this.box.area.value : this.source;
+        const input = this.box ? this.box.inputArea.value : this.input;
+        if (linkRefusal({ source, input })) {
+            this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
+            return;
+        }
+        const url = await linkTo(window.location.href, { program: this.name, source, input });
         let copied = false;
         try {
             await navigator.clipboard.writeText(url.href);
@@ -508,7 +354,9 @@ class SectionEditor {
         if (onlyHere(url)) {
             told.push(words('linkOnlyHere', { where: url.protocol === 'file:' ? words('linkOnlyHereFile') : url.host }));
         }
-        this.say(EditorEvent.LINK, undefined, ...told);
+        this.say(EditorEvent.LINK, ...told);
+        const link = element('a', 'share', url.href);
+        link.href = url.href;
         this.linkLine = element('p', 'editor-link');
         this.linkLine.append(link);
         this.status.after(this.linkLine);
@@ -518,7 +366,8 @@ class SectionEditor {
     // and loads no compiler until Run is pressed. A link followed while a
     // run goes on, or with the editor open, takes their place.
     openFromLink(text, linkedInput = '') {
-        this.cancel();
+        this.machine.send(EditorEvent.CANCEL);
+        this.session.stop();
         this.source = text;
         this.input = linkedInput;
         this.edited = true;
@@ -527,7 +376,84 @@ class SectionEditor {
         } else {
             this.open(text);
         }
-        const controls = controlsTold(text);
-        this.say(EditorEvent.LINKED, undefined, words('linkOpened', { file: this.file, controls }));
+        this.say(EditorEvent.LINKED, words('linkOpened', { file: this.file, controls: controlsTold(text) }));
     }
 }
+
+// What the view shows of each step of a run, by its event (or, for what
+// the machine does not track, by the name that run-session.js gives).
+const STEPS = {
+    [EditorEvent.LOAD]: (view, { progress }) => {
+        const bar = element('progress');
+        const label = element('span', '', words(hasCompilerStarted() ? 'restartingCompiler'
+            : 'loadingCompiler'));
+        bar.id = `${view.name}-progress`;
+        label.id = `${view.name}-progress-label`;
+        bar.setAttribute('aria-labelledby', label.id);
+        view.progress = { bar, label, told: 0 };
+        STEPS.progress(view, { progress });
+        view.tell(label, ' ', bar);
+    },
+    // The status line, which a screen reader reads out, tells each quarter
+    // of the download, while the progress bar moves with each piece.
+    progress: (view, { progress: { done, total } }) => {
+        const { bar, label } = view.progress ?? {};
+        if (!bar || total === 0) {
+            return;
+        }
+        bar.max = total;
+        bar.value = done;
+        const now = quarters(done, total);
+        if (now !== view.progress.told && !hasCompilerStarted()) {
+            view.progress.told = now;
+            label.textContent = words('loadingPart', { quarter: now, mb: MB(total) });
+        }
+    },
+    [EditorEvent.LOADED]: (view) => view.tell(words('compilerLoaded')),
+    [EditorEvent.UNAVAILABLE]: (view, { fault }) => view.tell(problem(unavailableText(fault))),
+    [EditorEvent.REFUSE]: (view, { why }) => view.tell(words('notCompiled', { why })),
+    [EditorEvent.COMPILE]: (view) => view.tell(words('compiling', { file: view.file })),
+    compiling: (view) => view.tell(words('compiling', { file: view.file })),
+    waiting: (view, { behind }) => view.tell(words('waitingForCompiler', { file: view.file,
+        other: `${behind}.cpp` })),
+    [EditorEvent.COMPILE_FAILED]: (view, { compiled }) => {
+        view.status.dataset.reused = String(Boolean(compiled.reused));
+        view.tell(words('compileFailed', { file: view.file }));
+    },
+    [EditorEvent.COMPILE_ENDED]: (view, { fault }) => view.tell(problem(unavailableText(fault))),
+    [EditorEvent.START]: (view, { reused }) => {
+        // Whether the module is the one compiled at an earlier Run of the
+        // same source (for anyone testing the page, as `state` is).
+        view.status.dataset.reused = String(reused);
+        view.tell(words('runningProgram', { name: view.name, input: inputTold(view.input, true) }));
+        view.live = liveOutput();
+        fill(view.outputPane, view.live.element, element('p', 'placeholder', words('running')));
+    },
+    write: (view, { fd, text }) => {
+        if (fd === 1) {
+            view.live?.add(text);
+        }
+    },
+    [EditorEvent.RAN]: (view) => {
+        view.live?.end();
+        view.live = null;
+    },
+};
+
+// What the view shows of each outcome of a Run (run-session.js), once the
+// status line has told it.
+const OUTCOMES = {
+    [Outcome.REFUSED]: (view, { why }) => fill(view.outputPane, problem(words('notRun', { why }))),
+    [Outcome.UNAVAILABLE]: (view) => fill(view.outputPane, problem(view.status.textContent)),
+    [Outcome.COMPILE_ENDED]: (view) => fill(view.outputPane, problem(view.status.textContent)),
+    [Outcome.COMPILE_FAILED]: (view, { compiled, found }) => {
+        view.box.showDiagnostics(found);
+        const messages = messagesBox(view.file, compiled.diagnostics);
+        fill(view.outputPane, problem(words('didNotCompile', { file: view.file })), messages);
+        (view.box.diagnostics()[0] ?? messages).focus();
+    },
+    [Outcome.RAN]: (view, outcome) => {
+        view.box?.showDiagnostics(outcome.found);
+        view.showEnd(outcome);
+    },
+};

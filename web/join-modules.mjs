@@ -8,9 +8,35 @@
 // `fail(message)` stops the build with a message, when a module is not in
 // the form that this knows.
 
+// The one form of a static import, and of a dynamic one, which a page
+// module may make of a module that it needs only later (the editor).
+const IMPORT = /^import \{([^}]*)\} from '\.\/([\w.-]+\.m?js)';\n/gm;
+const DYNAMIC_IMPORT = /\bimport\('\.\/([\w.-]+\.js)'\)/g;
+
+// The modules that `entry` loads, itself first, each once: what it
+// imports, and with `dynamic` what it imports later too, and so on.
+export function moduleClosure(entry, read, { dynamic = false } = {}) {
+    const found = new Set();
+    const visit = (file) => {
+        if (found.has(file)) {
+            return;
+        }
+        found.add(file);
+        const text = read(file);
+        [...text.matchAll(IMPORT)].forEach(([, , from]) => visit(from));
+        if (dynamic) {
+            [...text.matchAll(DYNAMIC_IMPORT)].forEach(([, from]) => visit(from));
+        }
+    };
+    visit(entry);
+    return [...found];
+}
+
 // The modules from `entry` on, each after those it imports. A module other
 // than the entry becomes a function's body that returns its exports; an
-// import becomes a constant taken from what that function returned.
+// import becomes a constant taken from what that function returned. A
+// dynamic import is left as it is: the joined script does not carry what
+// it would load.
 export function joinModules(entry, read, fail) {
     const done = new Map(); // file name -> the name of its exports' object
     const parts = [];
@@ -20,7 +46,7 @@ export function joinModules(entry, read, fail) {
         }
         let text = read(file);
         const imports = [];
-        text = text.replace(/^import \{([^}]*)\} from '\.\/([\w.-]+\.js)';\n/gm, (line, names, from) => {
+        text = text.replace(IMPORT, (line, names, from) => {
             imports.push([names, from]);
             return '';
         });

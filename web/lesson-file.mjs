@@ -36,12 +36,13 @@ if (!out || !page || !web) {
 const read = (name) => readFileSync(join(web, name), 'utf8');
 
 // Replaces the one match of `pattern` in `text`, and fails when there is
-// none: a change to index.html that this script does not know of stops the
-// build rather than making a page that does not run.
-function replaceOnce(text, pattern, by, what) {
+// none: a change to index.html, or to the page's script, that this script
+// does not know of stops the build rather than making a page that does
+// not run.
+function replaceOnce(text, pattern, by, what, where = 'index.html') {
     const matches = text.match(new RegExp(pattern, 'g'));
     if (matches?.length !== 1) {
-        fail(`index.html has ${matches?.length ?? 0} matches for ${what}, not one`);
+        fail(`${where} has ${matches?.length ?? 0} matches for ${what}, not one`);
     }
     return text.replace(pattern, () => by);
 }
@@ -61,7 +62,12 @@ function rawText(tag, text, what) {
 const hash = (text) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
 
 let html = readFileSync(page, 'utf8');
-const script = rawText('script', joinModules('lesson.js', read, fail), 'the joined scripts');
+// The one file carries no editor, whose compiler comes with the lesson's
+// web site: the page's script is told so, and its dynamic import of the
+// editor is not carried (join-modules.mjs), nor ever made.
+const joined = replaceOnce(joinModules('lesson.js', read, fail), /\nconst EDITOR = true;\n/,
+    '\nconst EDITOR = false;\n', 'const EDITOR = true;', 'lesson.js');
+const script = rawText('script', joined, 'the joined scripts');
 const style = rawText('style', read('lesson.css') + read('editor.css'), 'the style sheets');
 const icon = `data:image/svg+xml;base64,${readFileSync(join(web, 'icon.svg')).toString('base64')}`;
 

@@ -4,19 +4,16 @@
 // it, as seen while the program runs (observe.js). A browser that cannot
 // tell gets the nth line paired with the nth statement, which holds for
 // the lesson's programs as written, and a note that says so; when the
-// numbers differ, the page says so and pairs none. editor.js lets the
-// learner change and run each program.
+// numbers differ, the page says so and pairs none. Where the page has its
+// editor (editing.js), the learner can change and run each program.
 //
 // Everything from the files is put into the page as text, never as HTML.
 
-import { visibly } from './controls.js';
-import { addEditor } from './editor.js';
-import { PageState } from './editor-states.js';
+import { EditorState, PageState } from './editor-states.js';
 import { words } from './messages.js';
 import { Pieces, writerFinder } from './observe.js';
 import { element, fill, lightPairs, pair, problem, showOutput, showUnder } from './render.js';
 import { lessonStoppedText, runProgram, runResult } from './run-program.js';
-import { linkedSource } from './share-link.js';
 
 // Said when a file cannot be loaded into a page opened straight from disk,
 // the one such fault that whoever looks at the page can mend. A page served
@@ -108,7 +105,8 @@ function panes(section) {
 }
 
 // Runs the program of `section` and shows its output, paired with its
-// source; gives the section's editor, or null when the program failed.
+// source; gives what the section's editor needs of the lesson, { output,
+// unpair, loadSource }, or null when the program failed.
 async function showProgram(section) {
     const name = section.dataset.program;
     const [sourcePane, outputPane] = panes(section);
@@ -124,7 +122,39 @@ async function showProgram(section) {
     const lines = showOutput(outputPane, result, name);
     const unpair = pair(section, name, statements, lines, result);
     showUnder(statements, lines, result);
-    return addEditor(section, { output: result, unpair, loadSource: () => load(`${name}.cpp`, 'text') });
+    return { output: result, unpair, loadSource: () => load(`${name}.cpp`, 'text') };
+}
+
+// The editor, with its compiler, comes with the lesson's web site: the
+// one-file lesson carries none of it (lesson-file.mjs sets EDITOR to
+// false there), and a page opened from a file has no site beside it.
+// Without it, Edit says why.
+const EDITOR = true;
+function withoutEditor(section, told) {
+    const edit = section.querySelector('.editor-bar [data-action="edit"]');
+    const status = section.querySelector('.editor-status');
+    edit.disabled = false;
+    edit.addEventListener('click', () => {
+        status.dataset.state = EditorState.UNAVAILABLE;
+        status.replaceChildren(problem(told));
+    });
+}
+
+// Adds the editors where the page has them, and otherwise an Edit that
+// says why there is none.
+async function addEditing(sections, lessons) {
+    if (!EDITOR || window.location.protocol === 'file:') {
+        sections.forEach((section) => withoutEditor(section, words('unavailableFile')));
+        return;
+    }
+    let editing;
+    try {
+        editing = await import('./editing.js');
+    } catch (error) {
+        sections.forEach((section) => withoutEditor(section, words('editorNotLoaded', { detail: error.message })));
+        return;
+    }
+    await editing.addEditors(sections, lessons);
 }
 
 // The page's own note that this script did not start goes.
@@ -132,37 +162,12 @@ document.getElementById('not-started').remove();
 lightPairs();
 document.body.dataset.state = PageState.RUNNING;
 const sections = [...document.querySelectorAll('[data-program]')];
-const editors = await Promise.all(sections.map(
+const lessons = await Promise.all(sections.map(
     (section) => showProgram(section).catch((error) => {
         section.append(problem(words('pageFailed', { detail: error.message })));
         return null;
     })));
-// A link with a changed source in it opens that program's editor: the
-// link that opened the page, and one followed in it later, which changes
-// only the fragment of the page's address.
-async function openLinked() {
-    const linked = await linkedSource(window.location.hash);
-    if (!linked) {
-        return;
-    }
-    const at = sections.findIndex((section) => section.dataset.program === linked.program);
-    if (at >= 0 && editors[at] && linked.source !== null) {
-        editors[at].openFromLink(linked.source, linked.input);
-        sections[at].scrollIntoView();
-    } else if (at < 0) {
-        // The name is the link's, and so shown as text, visibly and cut
-        // short if it is long.
-        const named = visibly(linked.program.slice(0, 40)).name + (linked.program.length > 40 ? '…' : '');
-        const known = sections.map((section) => section.dataset.program).join(', ');
-        sections[0].prepend(problem(words('linkNamesNoProgram', { named, known })));
-    } else if (linked.tooLarge) {
-        sections[at].prepend(problem(words('linkTooLarge')));
-    } else {
-        sections[at].prepend(problem(words('linkDamaged')));
-    }
-}
-await openLinked();
-window.addEventListener('hashchange', () => openLinked());
+await addEditing(sections, lessons);
 // For anyone measuring the page: the moment that every output is shown.
 performance.mark('outputs-shown');
 document.body.dataset.state = PageState.DONE;

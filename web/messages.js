@@ -113,6 +113,8 @@ const WORDS = {
         + `"${named}", that this page does not have: its programs are ${known}.`,
     linkTooLarge: 'The link that opened this page carries a changed program, or its standard input, '
         + `larger than the editor takes (${kib(LIMITS.sourceBytes)}), so it was not opened.`,
+    linkNewer: 'The link that opened this page was made by a later version of the page, which this '
+        + 'one cannot read: open it where it was made.',
     linkDamaged: 'The link that opened this page carries a changed program that the page cannot '
         + 'read: the link is damaged or cut short.',
 
@@ -159,6 +161,8 @@ const WORDS = {
     compilerLoaded: 'The compiler is loaded: Run compiles and runs the source, with the text in the '
         + 'box under it as its standard input.',
     compiling: ({ file }) => `Compiling ${file}…`,
+    waitingForCompiler: ({ file, other }) => `Waiting for the compiler, which is compiling ${other}: `
+        + `${file} compiles next.`,
     compileFailed: ({ file }) => `Compiling ${file} failed: the compiler's messages are under the `
         + 'editor, and in full in place of the output.',
     didNotCompile: ({ file }) => `Not run: ${file} did not compile.`,
@@ -168,6 +172,8 @@ const WORDS = {
     resetDone: ({ file }) => `${file} and its output are the lesson's again.`,
     linkCopied: 'The link to this version is copied, and shown under this line.',
     linkShown: 'The link to this version is under this line: copy it from there.',
+    linkRefusedTooLarge: 'No link made: the source, or its standard input, is larger than '
+        + `${kib(LIMITS.sourceBytes)}, which the editor takes from a link.`,
     linkOnlyHere: ({ where }) => ` Pupils cannot open it: this page is opened from this computer (${where}), `
         + 'not from the web. Make the link in the published copy of the page, at its web address, to send it.',
     linkOnlyHereFile: 'a file',
@@ -179,6 +185,8 @@ const WORDS = {
         + 'the compiler comes with the lesson\'s web site. The lesson itself works as before.',
     unavailableMissing: 'Editing is not available in this copy of the page: it was built without the '
         + 'compiler. The lesson itself works as before.',
+    editorNotLoaded: ({ detail }) => `The editor could not be loaded (${detail}). The lesson itself `
+        + 'works as before; load the page again to try again.',
     compilerMemory: 'The browser ran out of memory for the compiler. Close other tabs and try again; '
         + 'the lesson itself works as before.',
     compileTime: `Not run: compiling took longer than ${seconds(LIMITS.compileMs)}, the page's limit for `

@@ -51,14 +51,23 @@ export function showSource(pane, source, lines) {
     return statements;
 }
 
-// Whether the page pairs the nth line with the nth statement: when the
-// browser could not tell which statement wrote which line, or the module
-// has no line table, and the numbers agree. That holds for the lesson's
-// programs as written, but not for a source the learner changed (`edited`),
-// whose pairing no one knows: that is paired by count only where the
-// browser is not blind to it.
-function byCount(statements, lines, { byWriter, blind, edited }) {
-    return !byWriter && !(blind && edited) && statements.length === lines.length;
+// Which output line goes with which statement, as the page pairs them:
+// for each of `lines` lines, the numbers of the `statements` statements
+// that it is paired with, or null when the page pairs none. A run that
+// the browser saw (`byWriter`, from observe.js's writers) is paired as it
+// was seen. Otherwise the nth line goes with the nth statement, when the
+// numbers agree: that holds for the lesson's programs as written, but not
+// for a source the learner changed (`edited`), whose pairing no one
+// knows, and which is paired by count only where the browser is not
+// blind to it.
+export function pairing(statements, lines, { byWriter, blind, edited }) {
+    if (byWriter) {
+        return Array.from({ length: lines }, (unused, n) => byWriter[n] ?? []);
+    }
+    if ((blind && edited) || statements !== lines) {
+        return null;
+    }
+    return Array.from({ length: lines }, (unused, n) => [n]);
 }
 
 // A phone shows each output line under the statement that wrote it, in the
@@ -68,13 +77,9 @@ function byCount(statements, lines, { byWriter, blind, edited }) {
 // lines has both under it. When the lines do not pair with the
 // statements, the room goes.
 export function showUnder(statements, lines, result) {
-    const { byWriter } = result ?? {};
+    const paired = result ? pairing(statements.length, lines.length, result) : null;
     const wrote = statements.map(() => []);
-    if (byWriter) {
-        lines.forEach((line, n) => byWriter[n]?.forEach((s) => wrote[s].push(line.textContent)));
-    } else if (result && byCount(statements, lines, result)) {
-        lines.forEach((line, n) => wrote[n].push(line.textContent));
-    }
+    paired?.forEach((of, n) => of.forEach((s) => wrote[s].push(lines[n].textContent)));
     statements.forEach((statement, n) => {
         const under = statement.closest('.code-line').nextElementSibling;
         if (wrote[n].length > 0) {
@@ -96,6 +101,47 @@ const PLAIN_PIECE = 2000;
 // control characters, which are shown as marks, with a note; returns the
 // lines' elements, links like the statements. A last line without a line
 // end has a note after it that says so, which is not part of the output.
+// A program's output as it comes, while it runs: what arrives is put in
+// the page once an animation frame, the whole lines of it in an element
+// of their own, so that the browser lays out what is new and not all that
+// came before, and a line begun but not ended in the last element, which
+// each frame writes anew; control characters are shown as marks, as in
+// the output shown when the program has ended. Returns { element,
+// add(text), end() }.
+export function liveOutput() {
+    const pre = element('pre', 'listing live');
+    const begun = element('span');
+    pre.append(begun);
+    let open = ''; // the text of the line begun
+    let pending = '';
+    let frame = null;
+    const show = () => {
+        frame = null;
+        const text = open + pending;
+        pending = '';
+        const cut = text.lastIndexOf('\n') + 1;
+        if (cut > 0) {
+            const lines = element('span');
+            lines.append(...visibly(text.slice(0, cut)).nodes);
+            begun.before(lines);
+        }
+        open = text.slice(cut);
+        begun.replaceChildren(...visibly(open).nodes);
+    };
+    return {
+        element: pre,
+        add(text) {
+            pending += text;
+            frame ??= requestAnimationFrame(show);
+        },
+        end() {
+            if (frame !== null) {
+                cancelAnimationFrame(frame);
+            }
+        },
+    };
+}
+
 // Past the limit of paired lines, the rest of the output is plain text,
 // and a note says so. `result` is a run as run-program.js's runResult
 // gives it, of the program `name`.
@@ -139,7 +185,8 @@ export function showOutput(pane, result, name) {
 function showPlain(listing, rest, ended, at) {
     const end = Math.min(at + PLAIN_PIECE, rest.length);
     const text = rest.slice(at, end).join('\n');
-    const last = element('span', 'plain', end < rest.length || ended ? `${text}\n` : text);
+    const last = element('span', 'plain');
+    last.append(...visibly(end < rest.length || ended ? `${text}\n` : text).nodes);
     listing.append(last);
     if (end < rest.length) {
         requestAnimationFrame(() => showPlain(listing, rest, ended, end));
@@ -246,24 +293,21 @@ export function pair(section, name, statements, lines, result) {
 // Each statement and line with those it is paired with (a Map from each
 // to a list), or null when the page pairs none of them.
 function partnersOf(statements, lines, result) {
-    const { byWriter, blind, edited } = result;
-    if (!byWriter && ((blind && edited) || !byCount(statements, lines, result))) {
+    const paired = pairing(statements.length, lines.length, result);
+    if (!paired) {
         return null;
     }
     const partners = new Map();
-    const join = (statement, line) => {
-        for (const [from, to] of [[statement, line], [line, statement]]) {
-            if (!partners.has(from)) {
-                partners.set(from, []);
-            }
-            partners.get(from).push(to);
+    const join = (from, to) => {
+        if (!partners.has(from)) {
+            partners.set(from, []);
         }
+        partners.get(from).push(to);
     };
-    if (byWriter) {
-        lines.forEach((line, n) => byWriter[n]?.forEach((s) => join(statements[s], line)));
-    } else {
-        statements.forEach((statement, n) => join(statement, lines[n]));
-    }
+    paired.forEach((of, n) => of.forEach((s) => {
+        join(statements[s], lines[n]);
+        join(lines[n], statements[s]);
+    }));
     return partners;
 }
 

@@ -1,47 +1,91 @@
-// The editor's links (Link): a link carries a changed source in its
-// fragment, #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT, the text and
-// the program's standard input deflated and in base64url (which has no
-// colon), a link without input giving the program none. The fragment is
-// the part of the address that the browser does not send to the server,
-// so the source never leaves the browser.
+// The editor's links (Link): a link carries a changed source, and the
+// standard input that it is to run with, in the fragment of the page's
+// address, the part that the browser does not send to the server, so the
+// source never leaves the browser.
+//
+// A link is versioned and its parts are named, so that parts can be
+// added without breaking a link made before:
+//
+//   #v=2&program=NAME&source=TEXT&input=TEXT
+//
+// each TEXT UTF-8, deflated and in base64url, which needs no escaping in
+// a fragment; input is left out when there is none, and a part that
+// this page does not know is passed over. The first links had no
+// version, and still open as they did:
+//
+//   #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT
 
 import { LIMITS } from './limits.js';
 
-const LINK_PREFIX = '#edit=';
+const VERSION = '2';
+const FIRST_PREFIX = '#edit=';
+const VERSIONED = /^#v=(\d+)(?:&|$)/;
 
-// Whether the fragment `hash` carries a changed source.
+// Whether the fragment `hash` carries a changed source, in either form.
 export function hasLink(hash) {
-    return hash.startsWith(LINK_PREFIX);
+    return hash.startsWith(FIRST_PREFIX) || VERSIONED.test(hash);
+}
+
+// Why a link cannot carry `source` and `input`, as the page that opens
+// it would refuse them ('tooLarge'), or null.
+export function linkRefusal({ source, input = '' }) {
+    const bytes = (text) => new TextEncoder().encode(text).length;
+    return bytes(source) > LIMITS.sourceBytes || bytes(input) > LIMITS.sourceBytes ? 'tooLarge' : null;
 }
 
 // The address `href` with a fragment that carries `source` of the
-// program `name`, and its standard input `input` when there is one.
-export async function linkTo(href, name, source, input) {
+// program `program`, and its standard input `input` when there is one.
+export async function linkTo(href, { program, source, input = '' }) {
     const url = new URL(href);
-    url.hash = `${LINK_PREFIX}${name}:${await packSource(source)}`
-        + (input ? `:${await packSource(input)}` : '');
+    const parts = new URLSearchParams({ v: VERSION, program, source: await packText(source) });
+    if (input) {
+        parts.set('input', await packText(input));
+    }
+    url.hash = parts.toString();
     return url;
 }
 
-// Reads a link's fragment `hash`, #edit=PROGRAM:TEXT or
-// #edit=PROGRAM:TEXT:INPUT: { program, source, input, tooLarge }, or null
-// for a fragment that is not a link's; source is null when the link
-// cannot be read, or, with tooLarge, when what it carries is larger than
-// the editor takes.
+// Reads a link's fragment `hash`: { program, source, input, tooLarge,
+// newer }, or null for a fragment that is not a link's; source is null
+// when the link cannot be read: with tooLarge when what it carries is
+// larger than the editor takes, with newer when a later version of the
+// page made it.
 export async function linkedSource(hash) {
-    if (!hasLink(hash)) {
+    if (hash.startsWith(FIRST_PREFIX)) {
+        return readFirst(hash.slice(FIRST_PREFIX.length));
+    }
+    const version = VERSIONED.exec(hash)?.[1];
+    if (version === undefined) {
         return null;
     }
-    const [program, text, given, ...rest] = hash.slice(LINK_PREFIX.length).split(':');
+    const parts = new URLSearchParams(hash.slice(1));
+    const program = parts.get('program') ?? '';
+    if (version !== VERSION) {
+        return refused(program, { newer: Number(version) > Number(VERSION) });
+    }
+    return read(program, parts.get('source'), parts.get('input'));
+}
+
+// A link of the first form: PROGRAM:TEXT or PROGRAM:TEXT:INPUT.
+function readFirst(fragment) {
+    const [program, text, given, ...rest] = fragment.split(':');
+    return rest.length > 0 ? refused(program) : read(program, text ?? '', given);
+}
+
+async function read(program, text, given) {
     try {
-        if (rest.length > 0) {
-            throw new Error('a part too many');
+        if (text === null) {
+            throw new Error('no source');
         }
-        return { program, source: await unpackSource(text ?? ''), input: given ? await unpackSource(given) : '' };
+        return { program, source: await unpackText(text), input: given ? await unpackText(given) : '' };
     } catch (error) {
-        return { program, source: null, input: '', tooLarge: error instanceof LinkTooLarge };
+        return refused(program, { tooLarge: error instanceof LinkTooLarge });
     }
 }
+
+const refused = (program, { tooLarge = false, newer = false } = {}) => ({
+    program, source: null, input: '', tooLarge, ...(newer ? { newer } : {}),
+});
 
 // Whether the page is opened in a way that only this machine can open
 // it too: from a file, or from a loopback address (localhost, any name
@@ -57,9 +101,9 @@ export function onlyHere({ protocol, hostname }) {
         || /^\[::ffff:7f[0-9a-f]{2}:[0-9a-f]{1,4}\]$/.test(host);
 }
 
-// A source's text for a link: UTF-8, deflated, in base64url.
-async function packSource(source) {
-    const stream = new Blob([source]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+// A text for a link: UTF-8, deflated, in base64url.
+async function packText(text) {
+    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
     const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
     let binary = '';
     bytes.forEach((byte) => {
@@ -73,7 +117,7 @@ async function packSource(source) {
 // and fill its memory; beyond the limit it throws LinkTooLarge.
 class LinkTooLarge extends Error {}
 
-async function unpackSource(text) {
+async function unpackText(text) {
     const binary = atob(text.replaceAll('-', '+').replaceAll('_', '/'));
     const bytes = Uint8Array.from(binary, (char) => char.charCodeAt(0));
     const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();

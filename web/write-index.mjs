@@ -31,13 +31,11 @@ function panes(name, file) {
     // The editor's buttons (editor.js), there from the start so that
     // nothing moves when the script makes them work, and a status line
     // for what it says.
-    const button = (action, hidden) => {
-        const key = action[0].toUpperCase() + action.slice(1);
-        return `<button type="button" data-action="${action}" aria-label="${words(`label${key}`, { file: cpp, name })}"`
-            + ` disabled${hidden ? ' hidden' : ''}>${words(`button${key}`)}</button>`;
-    };
-    return `<div class="editor-bar">${button('edit', false)}${button('run', true)}`
-        + `${button('stop', true)}${button('reset', true)}${button('link', true)}</div>
+    const button = (action, [text, label], hidden) => `<button type="button" data-action="${action}"`
+        + ` aria-label="${words(label, { file: cpp, name })}" disabled${hidden ? ' hidden' : ''}>${words(text)}</button>`;
+    return `<div class="editor-bar">${button('edit', ['buttonEdit', 'labelEdit'], false)}`
+        + `${button('run', ['buttonRun', 'labelRun'], true)}${button('stop', ['buttonStop', 'labelStop'], true)}`
+        + `${button('reset', ['buttonReset', 'labelReset'], true)}${button('link', ['buttonLink', 'labelLink'], true)}</div>
 <div class="editor-status" role="status"></div>
 <div class="panes">
 <div class="pane source">

@@ -11,7 +11,7 @@ import { sourceOf } from './expect.mjs';
 import { check, fail } from './runner.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
 
-const LINK_MARK = '#edit=';
+const LINK_MARK = '#v=';
 
 // A link: made from an edit, opened in a new tab, it opens the editor
 // with that source and its input and says so, and runs nothing before
@@ -60,10 +60,10 @@ async function linkOpensTheEditorInANewTab(engine, tab, source) {
 }
 
 // The same link followed in the tab that has the page open, which
-// changes only the fragment, opens the editor there as well; made
-// as links were before they carried input, it has none.
+// changes only the fragment, opens the editor there as well; without
+// its part `input`, it gives the program none.
 async function linkFollowedInTheSameTab(tab, source, link) {
-    const [, withoutInput] = /^(.*#edit=\w+:[\w-]+):[\w-]+$/.exec(link) ?? [];
+    const [, withoutInput] = /^(.*#v=2&program=\w+&source=[\w-]+)&input=[\w-]+$/.exec(link) ?? [];
     if (!withoutInput) {
         fail(`the link ${link} carries no input`);
     }
@@ -86,7 +86,7 @@ async function linkFollowedInTheSameTab(tab, source, link) {
 // A link that names a program that the page does not have says so.
 async function linkToAMissingProgramIsTold(tab, link) {
     await tab.evaluate((href) => {
-        window.location.hash = new URL(href).hash.replace('arithdemo:', 'nosuchdemo:');
+        window.location.hash = new URL(href).hash.replace('program=arithdemo', 'program=nosuchdemo');
     }, link);
     const unknown = await waitLong(tab, (css) => [...document.querySelectorAll(`${css} .problem`)]
         .find((node) => node.textContent.includes('names a program'))?.textContent, section('arithdemo'));
@@ -97,17 +97,22 @@ async function linkToAMissingProgramIsTold(tab, link) {
 
 // A short link that inflates to more than the editor takes (here
 // 2 MB of empty lines in 2 KB) is refused as it inflates, not put
-// whole into the editor.
+// whole into the editor: in a link of either form, the first without
+// a version and the versioned one.
 async function linkTooLargeIsRefused(tab) {
     const huge = deflateRawSync(Buffer.from('\n'.repeat(2000000))).toString('base64url');
-    await tab.evaluate((text) => {
-        window.location.hash = `#edit=maskdemo:${text}`;
-    }, huge);
-    const tooLarge = await waitLong(tab, (css) => [...document.querySelectorAll(`${css} .problem`)]
-        .find((node) => node.textContent.includes('larger than the editor takes'))?.textContent,
-    section('maskdemo'));
-    if (!tooLarge) {
-        fail('a link to a program too large for the editor was not refused');
+    for (const hash of [`#edit=maskdemo:${huge}`, `#v=2&program=maskdemo&source=${huge}`]) {
+        await tab.evaluate((css) => document.querySelectorAll(`${css} .problem`).forEach((node) => node.remove()),
+            section('maskdemo'));
+        await tab.evaluate((text) => {
+            window.location.hash = text;
+        }, hash);
+        const tooLarge = await waitLong(tab, (css) => [...document.querySelectorAll(`${css} .problem`)]
+            .find((node) => node.textContent.includes('larger than the editor takes'))?.textContent,
+        section('maskdemo'));
+        if (!tooLarge) {
+            fail(`a link to a program too large for the editor was not refused: ${hash.slice(0, 30)}…`);
+        }
     }
 }
 

@@ -30,7 +30,9 @@ describe('EditorMachine', () => {
         ['as the page opens', [], E.STOP, false],
         ['as the compiler loads after Edit', [E.LOAD], E.RUN, true],
         ['waiting for the compiler after Run (a double click)', WAITING, E.RUN, false],
-        ['waiting for the compiler after Run', WAITING, E.STOP, false],
+        // Stop ends the wait for the compiler's download, as it ends a compile.
+        ['waiting for the compiler after Run', WAITING, E.STOP, true],
+        ['waiting for the compiler after Run, when Stop ends it', WAITING, E.COMPILE_ENDED, true],
         ['compiling', COMPILING, E.RUN, false],
         ['compiling', COMPILING, E.STOP, true],
         ['compiling', COMPILING, E.LOAD, false],

@@ -21,10 +21,14 @@ describe('lines', () => {
 });
 
 describe('tooLong', () => {
+    // A line end ends a line and begins none, as a compiler counts lines.
     const cases = [
-        ['10,000 lines', '\n'.repeat(9999), null],
-        ['10,001 lines', '\n'.repeat(10000), 'a.cpp has 10,001 lines'],
-        ['70,000 empty lines', '\n'.repeat(69999), 'a.cpp has 70,000 lines'],
+        ['10,000 lines, the last ended by a line end', 'x\n'.repeat(10000), null],
+        ['10,000 lines, the last without a line end', `${'x\n'.repeat(9999)}x`, null],
+        ['10,000 empty lines', '\n'.repeat(10000), null],
+        ['10,001 lines', `${'x\n'.repeat(10000)}x`, 'a.cpp has 10,001 lines'],
+        ['10,001 empty lines', '\n'.repeat(10001), 'a.cpp has 10,001 lines'],
+        ['70,000 empty lines', '\n'.repeat(70000), 'a.cpp has 70,000 lines'],
         ['256 KiB on one line', 'x'.repeat(256 * 1024), null],
         ['a byte past 256 KiB, in a two-byte character', `${'x'.repeat(256 * 1024 - 1)}é`, 'a.cpp has more than 256 KiB'],
     ];

@@ -34,15 +34,22 @@ over HTTP.</p>
 // The entry module imports two, which share a third: each must run once,
 // before those that import it; one import's names go on over lines, as a
 // long list does. A module's text that reads like the page's markup is the
-// module's, not the page's.
+// module's, not the page's. The entry imports the editor's module only
+// later, where the page has one, which the one file has not.
 const FILES = {
     'lesson.js': `import { twice, Counter as Tally } from './double.js';
 import { order } from './order.js';
 import { ORDER_NAME, MARKUP } from './order.js';
 
+const EDITOR = true;
 order.push('lesson');
-globalThis.lessonResult = { twice: twice(21), tally: new Tally().count, order, name: ORDER_NAME, markup: MARKUP };
+const editing = EDITOR ? import('./editing.js') : null;
+globalThis.lessonResult = { twice: twice(21), tally: new Tally().count, order, name: ORDER_NAME, markup: MARKUP,
+    editor: EDITOR, editing };
 `,
+    // Loaded by the page only later, where it has its editor: the one
+    // file carries none of it.
+    'editing.js': "import { order } from './order.js';\nexport const EDITING = 'the editor, carried';\n",
     'double.js': `import {
     order,
 } from './order.js';
@@ -115,7 +122,9 @@ describe('the one-file lesson', () => {
             {
                 twice: 42, tally: 3, order: ['order', 'double', 'lesson'], name: 'order.js',
                 markup: '<a href="demo.cpp" tabindex="0">demo.cpp</a><p id="compiler-licences"></p>\n',
+                editor: false, editing: null,
             });
+        assert.doesNotMatch(html, /the editor, carried/);
         assert.doesNotMatch(html, /src="lesson\.js"|href="[^"]*\.css"|href="icon\.svg"/);
     });
 
@@ -160,6 +169,9 @@ describe('the maker refuses', () => {
         ['a script end tag in a module', { 'order.js': "export const order = ['</script>'];\nexport const ORDER_NAME = '';\n" },
             /the joined scripts holds "<\/script"/],
         ['a carriage return in a style sheet', { 'editor.css': 'a {}\r\n' }, /the style sheets holds/],
+        ['a page script that cannot be told it has no editor',
+            { 'lesson.js': FILES['lesson.js'].replace('const EDITOR = true;', 'const EDITOR = 1;') },
+            /lesson\.js has 0 matches for const EDITOR = true;/],
     ];
     for (const [what, changes, message] of cases) {
         it(what, () => {

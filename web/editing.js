@@ -1,0 +1,41 @@
+// The editor's part of the page, which lesson.js loads once the lesson's
+// programs have run, where the page has its editor: an editor in each
+// program's section (editor.js), and a link with a changed source in it
+// opening that program's editor, the link that opened the page and one
+// followed in it later, which changes only the fragment of its address.
+
+import { visibly } from './controls.js';
+import { addEditor } from './editor.js';
+import { words } from './messages.js';
+import { problem } from './render.js';
+import { linkedSource } from './share-link.js';
+
+// Adds an editor to each section whose program ran, `lessons` giving what
+// it needs of the lesson's (null for a program that failed), and opens
+// the editor that the page's link asks for.
+export async function addEditors(sections, lessons) {
+    const editors = sections.map((section, n) => lessons[n] && addEditor(section, lessons[n]));
+    await openLinked(sections, editors);
+    window.addEventListener('hashchange', () => openLinked(sections, editors));
+}
+
+async function openLinked(sections, editors) {
+    const linked = await linkedSource(window.location.hash);
+    if (!linked) {
+        return;
+    }
+    const at = sections.findIndex((section) => section.dataset.program === linked.program);
+    if (at >= 0 && editors[at] && linked.source !== null) {
+        editors[at].openFromLink(linked.source, linked.input);
+        sections[at].scrollIntoView();
+    } else if (at < 0) {
+        // The name is the link's, and so shown as text, visibly and cut
+        // short if it is long.
+        const named = visibly(linked.program.slice(0, 40)).name + (linked.program.length > 40 ? '…' : '');
+        const known = sections.map((section) => section.dataset.program).join(', ');
+        sections[0].prepend(problem(words('linkNamesNoProgram', { named, known })));
+    } else {
+        const why = (linked.tooLarge && 'linkTooLarge') || (linked.newer && 'linkNewer') || 'linkDamaged';
+        sections[at].prepend(problem(words(why)));
+    }
+}
