@@ -6,8 +6,8 @@
 // paper. editor.js opens one at Edit and lets it go when the listing comes
 // back.
 
-import { controlsNote, marked } from './controls.js';
-import { lineCount } from './compiler-client.js';
+import { controlsNote, marked, visibly } from './controls.js';
+import { lineCount, sourceLines } from './compiler-client.js';
 import { LIMITS } from './limits.js';
 import { words } from './messages.js';
 import { element, wordsNodes } from './render.js';
@@ -56,14 +56,42 @@ export function controlsTold(text) {
     return note && words('controlsInEditor', { note });
 }
 
-// The compiler's messages about `file` in full, `text`, a box of their own
-// that the keyboard can reach and scroll when they are wider than it.
+// The compiler's messages about `file`, `text`, in a box of their own
+// that the keyboard can reach and scroll when they are wider than it,
+// their control characters as marks. A long text is cut after the
+// editor's limit of lines, and a button after the box shows the rest;
+// returns the box and, when it is cut, the button.
 export function messagesBox(file, text) {
-    const box = element('pre', 'listing compiler-messages', text);
+    const box = element('pre', 'listing compiler-messages');
     box.tabIndex = 0;
     box.setAttribute('role', 'region');
     box.setAttribute('aria-label', words('compilerMessagesNamed', { file }));
-    return box;
+    const cut = nthLineEnd(text, LIMITS.messageLines);
+    box.append(...visibly(cut < 0 ? text : text.slice(0, cut + 1)).nodes);
+    if (cut < 0 || cut === text.length - 1) {
+        return [box];
+    }
+    const rest = text.slice(cut + 1);
+    const more = element('button', 'more-messages', words('showMoreMessages', { lines: sourceLines(rest) }));
+    more.type = 'button';
+    more.addEventListener('click', () => {
+        box.append(...visibly(rest).nodes);
+        more.remove();
+        box.focus();
+    });
+    return [box, more];
+}
+
+// The index of the `n`th line end of `text`, or -1 when it has fewer.
+function nthLineEnd(text, n) {
+    let at = -1;
+    for (let seen = 0; seen < n; seen++) {
+        at = text.indexOf('\n', at + 1);
+        if (at < 0) {
+            return -1;
+        }
+    }
+    return at;
 }
 
 // A textarea for code, which no browser corrects or completes.
@@ -213,9 +241,10 @@ export class EditBox {
             }
         }
         this.number(marks);
-        list.replaceChildren(...found.map(({ line, column, text }) => {
+        const listed = found.slice(0, LIMITS.messagesListed);
+        const items = listed.map(({ line, column, text }) => {
             const item = element('li');
-            const go = element('button', 'diagnostic', text);
+            const go = element('button', 'diagnostic', marked(text));
             go.type = 'button';
             go.addEventListener('click', () => {
                 this.placeCaret(Math.min(lineStart(area.value, line) + column - 1, area.value.length));
@@ -223,7 +252,12 @@ export class EditBox {
             });
             item.append(go);
             return item;
-        }));
+        });
+        if (found.length > listed.length) {
+            items.push(element('li', 'more-diagnostics', words('moreDiagnostics',
+                { count: found.length - listed.length })));
+        }
+        list.replaceChildren(...items);
         list.hidden = found.length === 0;
         area.setAttribute('aria-invalid', String(found.some(({ kind }) => kind !== 'warning')));
         if (found.length > 0) {

@@ -290,7 +290,7 @@ class SectionEditor {
         };
         const notes = element('div', 'editor-notes');
         if (compiled.diagnostics) {
-            notes.append(element('h4', '', words('compilerWarnings')), messagesBox(file, compiled.diagnostics));
+            notes.append(element('h4', '', words('compilerWarnings')), ...messagesBox(file, compiled.diagnostics));
         }
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does.
@@ -449,8 +449,8 @@ const OUTCOMES = {
     [Outcome.COMPILE_FAILED]: (view, { compiled, found }) => {
         view.box.showDiagnostics(found);
         const messages = messagesBox(view.file, compiled.diagnostics);
-        fill(view.outputPane, problem(words('didNotCompile', { file: view.file })), messages);
-        (view.box.diagnostics()[0] ?? messages).focus();
+        fill(view.outputPane, problem(words('didNotCompile', { file: view.file })), ...messages);
+        (view.box.diagnostics()[0] ?? messages[0]).focus();
     },
     [Outcome.RAN]: (view, outcome) => {
         view.box?.showDiagnostics(outcome.found);

@@ -21,4 +21,10 @@ export const LIMITS = Object.freeze({
     // browser takes about a second to lay out 30,000 of them, and no one
     // follows so many one by one. The rest is plain text.
     pairedLines: 1000,
+    // The compiler's messages: how many lines of them are shown before a
+    // button shows the rest, and how many are listed under the editor,
+    // each taking the caret to its line. A few lines of a source can make
+    // thousands of messages (nested macros), which would hold the page up.
+    messageLines: 200,
+    messagesListed: 50,
 });

@@ -143,6 +143,9 @@ const WORDS = {
         + `${seconds(LIMITS.runMs)} and writes at most ${kib(LIMITS.outputBytes)}.`,
     compilerMessagesNamed: ({ file }) => `The compiler's messages about ${file}`,
     compilerWarnings: 'The compiler\'s warnings',
+    showMoreMessages: ({ lines }) => `Show the other ${plural(lines, 'line')} of the compiler's messages`,
+    moreDiagnostics: ({ count: more }) => `…and ${plural(more, 'message')} more, in the box of the `
+        + 'compiler\'s messages.',
     tooLong: ({ file, lines }) => `${file} has `
         + `${lines > LIMITS.sourceLines ? `${count(lines)} lines` : `more than ${kib(LIMITS.sourceBytes)}`}`
         + `, and the editor compiles at most ${count(LIMITS.sourceLines)} lines and `

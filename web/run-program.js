@@ -5,6 +5,7 @@
 // a run ended with, and what the page then says, is worked out here alone,
 // so that the two say the same things in the same words.
 
+import { marked } from './controls.js';
 import { StopReason } from './editor-states.js';
 import { words } from './messages.js';
 import { writers } from './observe.js';
@@ -96,7 +97,9 @@ export function stoppedText(end, name) {
     case StopReason.UNDEFINED: return words('stoppedUndefined', {
         where: words('undefinedWhere', { line: end.line, file: end.file === `${name}.cpp` ? '' : end.file }),
         what: end.what });
-    case StopReason.REFUSED: return words('stoppedRefused', end);
+    // The import's names are the module's own: their control characters
+    // are shown as marks.
+    case StopReason.REFUSED: return words('stoppedRefused', { module: marked(end.module), name: marked(end.name) });
     case StopReason.STACK: return words('stoppedStack', end);
     // The engine's own words are said only where the page has none of its
     // own for what the program did.

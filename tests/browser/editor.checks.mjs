@@ -262,6 +262,37 @@ async function endlessTemplateRecursionMeetsClangsLimit(tab) {
     }
 }
 
+// A short source whose macros make hundreds of warnings, each with a
+// right-to-left override from the source in it, and an error: the list
+// under the editor and the box of messages are cut short, the rest of
+// the box shown on request, and the override shown as a mark everywhere.
+async function longMessagesAreCut(tab) {
+    const source = '#define W _Pragma("GCC warning \\"\u202e many\\"")\n#define A W W W W W W W W\n'
+        + '#define B A A A A A A A A\n#define C B B B B B B B B\nint main() { C return undeclared; }\n';
+    const ended = await runEdited(tab, 'maskdemo', source);
+    const shownMessages = () => tab.evaluate((css) => {
+        const node = document.querySelector(css);
+        return {
+            listed: node.querySelectorAll('.diagnostic').length,
+            more: node.querySelector('.more-diagnostics')?.textContent,
+            lines: node.querySelector('.compiler-messages')?.textContent.split('\n').length,
+            button: Boolean(node.querySelector('.more-messages')),
+            raw: node.textContent.includes('\u202e'),
+            marked: node.querySelector('.diagnostic')?.textContent.includes('\u27e8U+202E\u27e9'),
+        };
+    }, section('maskdemo'));
+    const cut = await shownMessages();
+    if (ended !== EditorState.FAILED || cut.listed !== 50 || !/and [\d,]+ messages more/.test(cut.more ?? '')
+        || cut.lines > 201 || !cut.button || cut.raw || !cut.marked) {
+        fail(`a source of 512 warnings ended ${ended}, shown as ${JSON.stringify(cut)}`);
+    }
+    await tab.click(`${section('maskdemo')} .more-messages`);
+    const whole = await shownMessages();
+    if (whole.lines < 8000 || whole.button || whole.raw) {
+        fail(`the rest of the messages, asked for, is shown as ${JSON.stringify(whole)}`);
+    }
+}
+
 // A source past the page's limit is not compiled, and says why;
 // nothing of the last run is left in the output.
 async function tooLongASourceIsRefused(tab) {
@@ -307,6 +338,8 @@ async function editsAndCompiles(tab) {
     await check('choosing a message takes the caret to its line', () => messageTakesTheCaretToItsLine(tab, line));
     await check('a source without main fails to link', () => missingMainIsALinkError(tab));
     await check('an endless template recursion meets clang\'s limit', () => endlessTemplateRecursionMeetsClangsLimit(tab));
+    await check('hundreds of messages cut short, the rest on request, controls as marks',
+        () => longMessagesAreCut(tab));
     await check('a source of 70,000 lines refused unrun', () => tooLongASourceIsRefused(tab));
 }
 
