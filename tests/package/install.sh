@@ -1,21 +1,20 @@
 #!/bin/sh
-# The README's commands for installing and removing (its section
-# "Installing"), run as they are written, with a home folder of the
-# test's own, in a copy of the source tree: the binary archive that this
-# build made unpacked into ~/opt, its program run and its page found from
-# PATH; the programs
-# installed into ~/.local with cmake --install, found there by name and
-# by man; and the removal by install_manifest.txt, which must leave no
-# file behind.
+# The documented commands for installing and removing (docs/building.md,
+# its section "Installing what you built"), run as they are written, with
+# a home folder of the test's own, in a copy of the source tree: the
+# binary archive that this build made unpacked into ~/opt, its program run
+# and its page found from PATH; the programs installed into ~/.local with
+# cmake --install, found there by name and by man; and the removal by
+# install_manifest.txt, which must leave no file behind.
 #
 #   sh install.sh TOP ARCHIVE MACHINE
 #
 # TOP is the source tree and ARCHIVE the binary archive that this build
-# packed; the README's commands name the archive of a 64-bit PC
+# packed; the documented commands name the archive of a 64-bit PC
 # (linux-amd64), and on another machine its own, MACHINE, takes that
 # name's place. The copy and the home folder are in the folder install/
 # of the current folder, never in the source tree or the temporary folder.
-# Exits 0 when the commands do what the README says, 1 when they do not,
+# Exits 0 when the commands do what the document says, 1 when they do not,
 # and 77 without man (Debian's package man-db).
 
 set -u
@@ -33,18 +32,19 @@ fail() {
 
 command -v man >/dev/null 2>&1 || { echo "SKIP: man is not installed (Debian package man-db)"; exit 77; }
 
-# run LOG COMMANDS: runs COMMANDS, a block of the README, as sh runs it,
+# run LOG COMMANDS: runs COMMANDS, a block of the document, as sh runs it,
 # into the file LOG, which is shown when they fail.
 run() {
     printf '%s\n' "$2"
-    sh -euc "$2" >"$1" 2>&1 || { cat "$1"; fail "the README's commands above failed"; }
+    sh -euc "$2" >"$1" 2>&1 || { cat "$1"; fail "the documented commands above failed"; }
 }
 
-readme=$top/README.md
-unpack=$(doc_block "$readme" "## Installing" "tar -xzf") || exit 1
-use=$(doc_block "$readme" "## Installing" "export PATH") || exit 1
-install=$(doc_block "$readme" "## Installing" "cmake --install") || exit 1
-remove=$(doc_block "$readme" "## Installing" "tr '\n' '\0' <build/default/install_manifest.txt") || exit 1
+document=$top/docs/building.md
+section="## Installing what you built"
+unpack=$(doc_block "$document" "$section" "tar -xzf") || exit 1
+use=$(doc_block "$document" "$section" "export PATH") || exit 1
+install=$(doc_block "$document" "$section" "cmake --install") || exit 1
+remove=$(doc_block "$document" "$section" "tr '\n' '\0' <build/default/install_manifest.txt") || exit 1
 # The block with tar begins by making the archive with the release
 # workflow: that is this build's, whose archive the test takes as it is.
 unpack=$(printf '%s\n' "$unpack" | sed -e '/^cmake --workflow --preset release$/d' -e "s/-linux-amd64/-$machine/g")
@@ -78,5 +78,5 @@ esac
 
 run "$work/remove.out" "$remove"
 left=$(find "$HOME/.local" -type f)
-[ -z "$left" ] || fail "removing as the README says left: $left"
-echo "Installed, found by name and removed as the README says."
+[ -z "$left" ] || fail "removing as $document says left: $left"
+echo "Installed, found by name and removed as $document says."
