@@ -38,6 +38,35 @@ async function stopAndResetEndASlowCompile(tab) {
     }
 }
 
+// Each program's compile is its own: one whose Run comes while another's
+// source compiles waits for it and says so, and the first one's Stop
+// ends that compile alone; the second then compiles and runs.
+async function oneStopEndsOneCompile(tab) {
+    await putSource(tab, 'arithdemo', slowSource);
+    await putSource(tab, 'maskdemo', sourceOf('maskdemo'));
+    await pressButton(tab, 'arithdemo', 'run');
+    await waitState(tab, 'arithdemo', [EditorState.COMPILING]);
+    await pressButton(tab, 'maskdemo', 'run');
+    const waiting = await waitLong(tab, (css) => {
+        const text = document.querySelector(css).textContent;
+        return text.includes('Waiting for the compiler') && text;
+    }, `${section('maskdemo')} .editor-status`);
+    await pressButton(tab, 'arithdemo', 'stop');
+    await waitState(tab, 'arithdemo', RUN_ENDS);
+    await waitState(tab, 'maskdemo', RUN_ENDS);
+    const stopped = await editorStatus(tab, 'arithdemo');
+    const ran = await editorStatus(tab, 'maskdemo');
+    if (!waiting.includes('arithdemo.cpp') || stopped.state !== EditorState.STOPPED
+        || !stopped.text.includes('Stop button') || ran.state !== EditorState.DONE) {
+        fail(`while arithdemo compiled, maskdemo said ${JSON.stringify(waiting)}; after arithdemo's Stop, `
+            + `arithdemo says ${JSON.stringify(stopped)} and maskdemo ${JSON.stringify(ran)}`);
+    }
+    expectOutput('maskdemo, compiled after arithdemo\'s compile was stopped', await shown(tab, 'maskdemo'),
+        expected('maskdemo'));
+    await pressButton(tab, 'arithdemo', 'reset');
+    await waitState(tab, 'arithdemo', [EditorState.RESET]);
+}
+
 // A program that does not end well (stopCases) is stopped and told of,
 // keeping what it wrote where the case says so; Reset then brings back
 // the lesson's output.
@@ -167,6 +196,8 @@ async function textLockedAndOneRunPerDoubleClick(tab) {
 // the next: after each, the editor works again.
 export async function stops(tab) {
     await check('Stop and Reset end a slow compile', () => stopAndResetEndASlowCompile(tab));
+    await check('one program\'s Stop ends its own compile alone, another waiting says so',
+        () => oneStopEndsOneCompile(tab));
     for (const each of stopCases) {
         await check(`${each.what}: stopped and told, and Reset brings the lesson back`,
             () => stopToldAndResetBringsTheLessonBack(tab, each));
