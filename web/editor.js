@@ -59,6 +59,14 @@ function inputTold(input, running) {
     return words(running ? 'inputEmptyNow' : 'inputWasEmpty');
 }
 
+// A text box turns each carriage return of its text into a line end. A
+// compiler takes one in a source for a line end too, but a program reads
+// its standard input byte for byte: the input as a link brought it, with
+// its carriage returns, is the one that runs, for as long as the box
+// holds it unchanged.
+const inBox = (text) => text.replace(/\r\n?/g, '\n');
+const keptInput = (shown, brought) => (brought !== null && shown === inBox(brought) ? brought : shown);
+
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what
 // that program wrote, what takes the pairing away and what loads the
@@ -79,6 +87,7 @@ class SectionEditor {
         this.lessonSource = null;
         this.edited = false; // whether `source` is the learner's, not the lesson's
         this.input = ''; // the standard input last run or brought by a link
+        this.broughtInput = null; // the standard input as a link brought it
         this.pairing = lesson.unpair; // takes away the pairing shown
         this.box = null; // the EditBox while the editor is open
         this.linkLine = null; // a link made with Link, under the status line
@@ -254,7 +263,7 @@ class SectionEditor {
         }
         const { ticket } = this.machine;
         this.source = this.box.area.value;
-        this.input = this.box.inputArea.value;
+        this.input = keptInput(this.box.inputArea.value, this.broughtInput);
         this.caret = { offset: this.box.area.selectionStart };
         this.box.lock(true);
         try {
@@ -324,6 +333,7 @@ class SectionEditor {
         }
         this.source = null;
         this.input = '';
+        this.broughtInput = null;
         this.edited = false;
         if (hasLink(window.location.hash)) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
@@ -335,7 +345,7 @@ class SectionEditor {
 
     async share() {
         const source = this.box ? this.box.area.value : this.source;
-        const input = this.box ? this.box.inputArea.value : this.input;
+        const input = this.box ? keptInput(this.box.inputArea.value, this.broughtInput) : this.input;
         if (linkRefusal({ source, input })) {
             this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
             return;
@@ -368,15 +378,19 @@ class SectionEditor {
     openFromLink(text, linkedInput = '') {
         this.machine.send(EditorEvent.CANCEL);
         this.session.stop();
-        this.source = text;
+        this.source = inBox(text);
         this.input = linkedInput;
+        this.broughtInput = linkedInput;
         this.edited = true;
         if (this.box) {
-            this.box.replace(text, linkedInput);
+            this.box.replace(this.source, linkedInput);
         } else {
-            this.open(text);
+            this.open(this.source);
         }
-        this.say(EditorEvent.LINKED, words('linkOpened', { file: this.file, controls: controlsTold(text) }));
+        const returns = (text.match(/\r/g) ?? []).length;
+        const inputReturns = (linkedInput.match(/\r/g) ?? []).length;
+        this.say(EditorEvent.LINKED, words('linkOpened', { file: this.file, controls: controlsTold(this.source),
+            returns, inputReturns }));
     }
 }
 

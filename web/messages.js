@@ -180,8 +180,13 @@ const WORDS = {
     linkOnlyHere: ({ where }) => ` Pupils cannot open it: this page is opened from this computer (${where}), `
         + 'not from the web. Make the link in the published copy of the page, at its web address, to send it.',
     linkOnlyHereFile: 'a file',
-    linkOpened: ({ file, controls }) => `This is a changed version of ${file}, from the link that `
-        + `opened this page; it has not run. Press Run to compile and run it.${controls ? ` ${controls}` : ''}`,
+    linkOpened: ({ file, controls, returns, inputReturns }) => `This is a changed version of ${file}, `
+        + 'from the link that opened this page; it has not run. Press Run to compile and run it.'
+        + `${controls ? ` ${controls}` : ''}`
+        + `${returns ? ` The link's source held ${plural(returns, 'carriage return')}, which the editor `
+            + 'shows as line ends, as the compiler reads them.' : ''}`
+        + `${inputReturns ? ` Its standard input holds ${plural(inputReturns, 'carriage return')}, which `
+            + 'the box shows as line ends; the program reads them as they are, while the box is unchanged.' : ''}`,
 
     // When the compiler cannot be had, or a compile was ended.
     unavailableFile: 'Editing is not available in a page opened from a file, as the one-file lesson is: '

@@ -1,11 +1,14 @@
 // The editor's checks of its links (see editor.checks.mjs, which runs
 // them in its order): a link made with Link opens the editor, in a new tab
 // or in the same one; a link to a program that the page lacks, or to one
-// too large, is told of; and bidirectional controls in a linked source
-// are told and shown as marks.
+// too large, is told of; a link's carriage returns are line ends in its
+// source and kept in its input; and bidirectional controls in a linked
+// source are told and shown as marks.
 
 import { deflateRawSync } from 'node:zlib';
-import { editorStatus, pairs, pressButton, putSource, section, waitLong, waitState } from './driver.mjs';
+import {
+    editorStatus, pairs, pressButton, putSource, section, shown, waitLong, waitState,
+} from './driver.mjs';
 import { edit } from './editor.cases.mjs';
 import { sourceOf } from './expect.mjs';
 import { check, fail } from './runner.mjs';
@@ -116,6 +119,30 @@ async function linkTooLargeIsRefused(tab) {
     }
 }
 
+// A link whose source and input hold carriage returns: the source's are
+// line ends, as the compiler reads them, and the editor says so; the
+// input's reach the program as they are, so that getline reads "a\rb"
+// whole, and the status line says that too.
+async function carriageReturnsOfALink(tab) {
+    const source = '#include <iostream>\r\n#include <string>\rint main() { std::string line; '
+        + 'std::getline(std::cin, line); std::cout << line.size() << "\\n"; }\r\n';
+    const pack = (text) => deflateRawSync(Buffer.from(text)).toString('base64url');
+    await tab.evaluate((hash) => {
+        window.location.hash = hash;
+    }, `#v=2&program=maskdemo&source=${pack(source)}&input=${pack('a\rb\n')}`);
+    await waitState(tab, 'maskdemo', [EditorState.LINKED]);
+    const told = (await editorStatus(tab, 'maskdemo')).text;
+    await pressButton(tab, 'maskdemo', 'run');
+    await waitState(tab, 'maskdemo', RUN_ENDS);
+    const ran = await shown(tab, 'maskdemo');
+    if (!told.includes('held 3 carriage returns') || !told.includes('holds 1 carriage return')
+        || ran.output !== '3\n') {
+        fail(`a link with carriage returns told ${JSON.stringify(told)} and ran to ${JSON.stringify(ran.output)}`);
+    }
+    await pressButton(tab, 'maskdemo', 'reset');
+    await waitState(tab, 'maskdemo', [EditorState.RESET]);
+}
+
 // A "Trojan source": bidirectional controls in a comment make a
 // line read as if an `if` guarded it, and one is in a statement's
 // text too. The editor and a link's status say what the source
@@ -166,4 +193,6 @@ export async function links(engine, tab, source) {
     await check('a link followed in the same tab opens the editor there', () => linkFollowedInTheSameTab(tab, source, link));
     await check('a link to a program that the page lacks is told', () => linkToAMissingProgramIsTold(tab, link));
     await check('a link too large for the editor refused', () => linkTooLargeIsRefused(tab));
+    await check('a link\'s carriage returns: line ends in its source, kept in its input',
+        () => carriageReturnsOfALink(tab));
 }
