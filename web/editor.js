@@ -25,12 +25,11 @@ import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
 import { diagnosticsOf } from './diagnostics.js';
 import { words } from './messages.js';
-import { statementLines } from './observe.js';
 import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
-import { splitSource } from './statements.js';
+import { splitSource, statementLines } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
 
@@ -285,14 +284,14 @@ class SectionEditor {
 
     // Shows what the program wrote and how it ended, as the session's
     // outcome of kind RAN has it.
-    showEnd({ compiled, found, end, stdout, stderr, pieces }) {
+    showEnd({ compiled, found, end, stdout, stderr, writes }) {
         const { file, source } = this;
         // The lines of the source that wrote, which mark their statements
         // in the listing, whatever they are; a browser that gives no
         // offsets has the output statements marked alone.
-        const wrote = linesThatWrote(pieces);
+        const wrote = linesThatWrote(writes);
         const result = {
-            ...runResult({ stdout, stderr, end, pieces,
+            ...runResult({ stdout, stderr, end, writes,
                 statements: () => statementLines(splitSource(source, wrote)) }),
             edited: this.edited,
             wrote,

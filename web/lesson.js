@@ -11,7 +11,7 @@
 
 import { EditorState, PageState } from './editor-states.js';
 import { words } from './messages.js';
-import { Pieces, writerFinder } from './observe.js';
+import { Writes, writerFinder } from './observe.js';
 import { element, fill, lightPairs, pair, problem, showOutput, showUnder } from './render.js';
 import { lessonStoppedText, runProgram, runResult } from './run-program.js';
 
@@ -74,18 +74,18 @@ async function runLessonProgram(name) {
     // Which statement each write comes from, when the module has the line
     // table of the source shown.
     const table = lineTable(module, name);
-    const pieces = new Pieces();
+    const writes = new Writes();
     const finder = table ? writerFinder(table.ranges) : () => undefined;
     const onWrite = (fd, text) => {
         if (fd === 1) {
-            pieces.add(text, finder());
+            writes.add(text, finder());
         }
     };
     const end = await runProgram(module, { name, onWrite });
     if (end.stopped) {
         throw new Error(lessonStoppedText(name, end));
     }
-    return runResult({ ...end, end, pieces, statements: table && (() => table.statements) });
+    return runResult({ ...end, end, writes, statements: table && (() => table.statements) });
 }
 
 // The output statements of the source that the build listed in the page,

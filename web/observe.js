@@ -73,9 +73,10 @@ export function writerFinder(ranges) {
     };
 }
 
-// Keeps the pieces of standard output with the lines they come from, a
-// piece next to one from the same line joined to it.
-export class Pieces {
+// Keeps the writes to standard output with the source lines they come
+// from, each { text, line }, a write next to one from the same line
+// joined to it.
+export class Writes {
     constructor() {
         this.list = [];
         // Whether a write came with no offsets: the browser cannot tell.
@@ -95,32 +96,17 @@ export class Pieces {
     }
 }
 
-// The first and last line of each statement among `pieces` (the pieces of
-// splitSource), in order.
-export function statementLines(pieces) {
-    const spans = [];
-    let line = 1;
-    for (const { kind, text } of pieces) {
-        const end = line + (text.match(/\n/g)?.length ?? 0);
-        if (kind === 'statement') {
-            spans.push([line, end]);
-        }
-        line = end;
-    }
-    return spans;
-}
-
-// For each output line of `pieces` (a Pieces list), in order, the numbers
-// of the statements (indexes into `spans`) that wrote some of it, its
-// line end included. A line that a statement's line has two statements on
-// goes to both.
-export function writers(pieces, spans) {
+// For each output line of `writes` (a Writes list), in order, the
+// numbers of the statements (indexes into `spans`) that wrote some of it,
+// its line end included. An output line written from a source line that
+// holds two statements goes to both.
+export function writers(writes, spans) {
     const lines = [[]];
     // The statements of each source line, found once for each: a loop
-    // that writes from two lines in turn makes a piece of every write.
+    // that writes from two lines in turn makes a write of its own each time.
     const statementsOf = new Map();
     const spanning = (line) => spans.flatMap(([first, last], n) => (line >= first && line <= last ? [n] : []));
-    for (const { text, line } of pieces) {
+    for (const { text, line } of writes) {
         if (line != null && !statementsOf.has(line)) {
             statementsOf.set(line, spanning(line));
         }

@@ -121,25 +121,25 @@ export function lessonStoppedText(name, end) {
 // A run as the page shows it (render.js): { stdout, stderr, status,
 // stopped, byWriter, blind }, with `end` as runProgram or the run worker
 // gave it, stopped in words when it stopped, and each output line's
-// statements (observe.js's writers) from `pieces`, the writes with the
+// statements (observe.js's writers) from `writes`, the writes with the
 // lines that wrote them, and `statements()`, the lines of the source's
 // output statements; `statements` is null when they are not known. The
 // browser could not tell which line wrote when `blind`, and byWriter is
 // then null.
-export function runResult({ stdout, stderr, end, pieces, statements }) {
-    const observed = Boolean(statements) && !pieces.blind;
+export function runResult({ stdout, stderr, end, writes, statements }) {
+    const observed = Boolean(statements) && !writes.blind;
     return {
         stdout,
         stderr,
         end,
-        byWriter: observed ? writers(pieces.list, statements()) : null,
-        blind: Boolean(statements) && pieces.blind,
+        byWriter: observed ? writers(writes.list, statements()) : null,
+        blind: Boolean(statements) && writes.blind,
     };
 }
 
-// The lines of the source that wrote, as `pieces` saw them, or undefined
+// The lines of the source that wrote, as `writes` saw them, or undefined
 // when the browser gives no offsets and so cannot tell.
-export function linesThatWrote(pieces) {
-    return pieces.blind ? undefined
-        : [...new Set(pieces.list.map(({ line }) => line).filter((line) => line != null))];
+export function linesThatWrote(writes) {
+    return writes.blind ? undefined
+        : [...new Set(writes.list.map(({ line }) => line).filter((line) => line != null))];
 }

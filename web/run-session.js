@@ -12,7 +12,7 @@
 import { EditorEvent } from './editor-machine.js';
 import { CompilerFault, EditorState } from './editor-states.js';
 import { diagnosticsOf } from './diagnostics.js';
-import { Pieces } from './observe.js';
+import { Writes } from './observe.js';
 
 // How a Run went, in the `kind` of its outcome.
 export const Outcome = Object.freeze({
@@ -25,7 +25,7 @@ export const Outcome = Object.freeze({
     // The source did not compile: { compiled, found }.
     COMPILE_FAILED: 'compile-failed',
     // The program ran, to its end or until it was stopped: { compiled,
-    // found, end, stdout, stderr, pieces }.
+    // found, end, stdout, stderr, writes }.
     RAN: 'ran',
     // Reset or a link took the run's place: it shows nothing.
     OVERTAKEN: 'overtaken',
@@ -161,7 +161,7 @@ export class RunSession {
             return { kind: Outcome.OVERTAKEN };
         }
         const written = { 1: '', 2: '' };
-        const pieces = new Pieces();
+        const writes = new Writes();
         const end = await this.client.runCompiled({
             bytes: compiled.bytes,
             ranges: compiled.ranges,
@@ -170,7 +170,7 @@ export class RunSession {
             onWrite: (write) => {
                 written[write.fd] += write.text;
                 if (write.fd === 1) {
-                    pieces.add(write.text, write.line);
+                    writes.add(write.text, write.line);
                 }
                 this.onStep('write', write);
             },
@@ -180,7 +180,7 @@ export class RunSession {
         });
         this.stopNow = null;
         return this.outcome(ticket, EditorEvent.RAN, {
-            kind: Outcome.RAN, compiled, found, end, stdout: written[1], stderr: written[2], pieces,
+            kind: Outcome.RAN, compiled, found, end, stdout: written[1], stderr: written[2], writes,
         });
     }
 }

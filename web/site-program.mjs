@@ -16,8 +16,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { uleb } from './leb128.mjs';
 import { codeStart, lineRanges, withoutCustomSections } from './lines.js';
-import { statementLines } from './observe.js';
-import { splitSource } from './statements.js';
+import { splitSource, statementLines } from './statements.js';
 
 const [input, sourceFile, output] = process.argv.slice(2);
 const sourceName = basename(sourceFile);

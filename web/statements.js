@@ -11,7 +11,8 @@
 // A program that ran, seen writing from some of its lines (observe.js),
 // has the statements that span those lines marked too, whatever they
 // begin with: printf, cout after "using namespace std;", a call of a
-// function of the program's own, a macro.
+// function of the program's own, a macro. statementLines tells the lines
+// that each statement spans, by which the page pairs output with them.
 
 const OUTPUT_STATEMENT = /std::cout\s*<</y;
 const NAME_CHARACTER = /[\w:]/;
@@ -228,4 +229,19 @@ export function splitSource(source, lines) {
         pieces.push({ kind: 'code', text: source.slice(from) });
     }
     return pieces;
+}
+
+// The first and last line of each statement among `pieces` (the pieces of
+// splitSource), in order.
+export function statementLines(pieces) {
+    const spans = [];
+    let line = 1;
+    for (const { kind, text } of pieces) {
+        const end = line + (text.match(/\n/g)?.length ?? 0);
+        if (kind === 'statement') {
+            spans.push([line, end]);
+        }
+        line = end;
+    }
+    return spans;
 }

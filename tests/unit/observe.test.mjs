@@ -1,38 +1,29 @@
-// web/observe.js: the pieces of the output with the lines that wrote
-// them, the lines of the statements, and which statements wrote each
-// output line. (writerFinder reads the engine's stack, which only a
+// web/observe.js: the writes of the output with the lines that wrote
+// them, and which statements wrote each output line. (writerFinder reads the engine's stack, which only a
 // browser test can set up.)
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { Pieces, statementLines, writers } from '../../web/observe.js';
-import { splitSource } from '../../web/statements.js';
+import { Writes, writers } from '../../web/observe.js';
 
-describe('Pieces', () => {
+describe('Writes', () => {
     it('joins a piece to the last one when it comes from the same line, and keeps no empty one', () => {
-        const pieces = new Pieces();
+        const writes = new Writes();
         for (const [text, line] of [['a', 3], [' = 1', 3], ['\n', 3], ['b', 4], ['', 5], ['\n', 4], ['c', null]]) {
-            pieces.add(text, line);
+            writes.add(text, line);
         }
-        assert.deepEqual(pieces.list, [
+        assert.deepEqual(writes.list, [
             { text: 'a = 1\n', line: 3 }, { text: 'b\n', line: 4 }, { text: 'c', line: null },
         ]);
-        assert.equal(pieces.blind, false);
+        assert.equal(writes.blind, false);
     });
 
     it('is blind once a write came with no line that it could tell', () => {
-        const pieces = new Pieces();
-        pieces.add('a', 3);
-        pieces.add('b', undefined);
-        assert.equal(pieces.blind, true);
-        assert.deepEqual(pieces.list, [{ text: 'a', line: 3 }, { text: 'b', line: undefined }]);
-    });
-});
-
-describe('statementLines', () => {
-    it('gives the first and last line of each statement', () => {
-        const source = '// one\n/* two\n three */ std::cout << 1;\n\nstd::cout\n  << 2\n  << 3;\nint a; std::cout << a;\n';
-        assert.deepEqual(statementLines(splitSource(source)), [[3, 3], [5, 7], [8, 8]]);
+        const writes = new Writes();
+        writes.add('a', 3);
+        writes.add('b', undefined);
+        assert.equal(writes.blind, true);
+        assert.deepEqual(writes.list, [{ text: 'a', line: 3 }, { text: 'b', line: undefined }]);
     });
 });
 
@@ -52,8 +43,8 @@ describe('writers', () => {
     ];
     for (const [what, list, expected] of cases) {
         it(`pairs ${what}`, () => {
-            const pieces = list.map(([text, line]) => ({ text, line }));
-            assert.deepEqual(writers(pieces, spans), expected);
+            const writes = list.map(([text, line]) => ({ text, line }));
+            assert.deepEqual(writers(writes, spans), expected);
         });
     }
 });

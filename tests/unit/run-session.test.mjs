@@ -81,7 +81,7 @@ describe('RunSession', () => {
         assert.equal(machine.state, EditorState.DONE);
         assert.equal(outcome.kind, Outcome.RAN);
         assert.deepEqual([outcome.stdout, outcome.stderr, outcome.end], ['a\nb', 'oops', { status: 3 }]);
-        assert.deepEqual(outcome.pieces.list, [{ text: 'a\n', line: 3 }, { text: 'b', line: 4 }]);
+        assert.deepEqual(outcome.writes.list, [{ text: 'a\n', line: 3 }, { text: 'b', line: 4 }]);
     });
 
     it('refuses a source too long, and compiles nothing', async () => {

@@ -1,11 +1,12 @@
 // web/statements.js: splitSource, which cuts a C++ source into its output
 // statements, its comments and the code between them, and marks too the
-// statements that a run saw writing from the lines given.
+// statements that a run saw writing from the lines given; and
+// statementLines, the source lines that each statement spans.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
-import { splitSource } from '../../web/statements.js';
+import { splitSource, statementLines } from '../../web/statements.js';
 
 // Each case: a source and its pieces, as [kind, text], 'code' left out as
 // what lies between.
@@ -91,4 +92,11 @@ describe('splitSource', () => {
             }
         });
     }
+});
+
+describe('statementLines', () => {
+    it('gives the first and last line of each statement', () => {
+        const source = '// one\n/* two\n three */ std::cout << 1;\n\nstd::cout\n  << 2\n  << 3;\nint a; std::cout << a;\n';
+        assert.deepEqual(statementLines(splitSource(source)), [[3, 3], [5, 7], [8, 8]]);
+    });
 });
