@@ -16,8 +16,8 @@
 # The server is started on its own and kept running (persistent) until
 # "stop", so that each program joins it instead of starting Wine's
 # services anew. A server that an interrupted run left running, or that
-# the previous run of the setup started (ctest --repeat runs a test
-# again at once), is stopped first: wineserver will not start a second
+# the previous run of the setup started (a ctest --repeat given by hand
+# runs a test again at once), is stopped first: wineserver will not start a second
 # one for the same prefix, and says nothing when it refuses. Should
 # "stop" never come, the server ends on its own a minute after its last
 # program.
