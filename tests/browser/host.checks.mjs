@@ -31,6 +31,21 @@ async function fetchedFiles(tab) {
 
 const LIMIT_MB = 40;
 
+// Runs `run` against the server `name`; an error that it throws (a wait
+// in vain, say) is told with the requests that the server refused, the
+// likeliest cause, with their status as its log has them.
+async function naming(name, server, run) {
+    try {
+        return await run();
+    } catch (error) {
+        const refused = server.refused?.() ?? [];
+        if (refused.length > 0) {
+            error.message += `\n${name} refused these requests:\n${refused.join('\n')}`;
+        }
+        throw error;
+    }
+}
+
 // Opens the site from `server` (the server `name`) in `tab`: Edit loads
 // the compiler, and what the page and its first Edit fetched is under
 // LIMIT_MB as the browser received it, the compiler's largest file from
@@ -96,13 +111,13 @@ export async function host(engine, name) {
         const tab = await engine.newTab({ profile: true });
         let loaded = false;
         await check(`from ${name}, the compiler loads within ${LIMIT_MB} MB and an edit runs`, async () => {
-            loaded = await firstEdit(tab, name, server);
+            loaded = await naming(name, server, () => firstEdit(tab, name, server));
         });
         if (!loaded) {
             return;
         }
         await check(`from ${name}, visited again, nothing of the compiler fetched again`,
-            () => visitedAgainFetchesNothingAgain(tab, name));
+            () => naming(name, server, () => visitedAgainFetchesNothingAgain(tab, name)));
         await tab.close();
     } finally {
         await server.stop();
@@ -126,7 +141,7 @@ async function gzipEncoded(engine, name) {
     const server = await startHost(name, paths.site, { gzipEncoded: true });
     try {
         const tab = await engine.newTab();
-        await firstEdit(tab, `${name} (.gz encoded)`, server);
+        await naming(name, server, () => firstEdit(tab, `${name} (.gz encoded)`, server));
         await expectNoFaults(tab);
         await tab.close();
     } finally {
