@@ -47,10 +47,8 @@ work=$PWD/check-sh-$case
 rm -rf "$work"
 mkdir "$work" || exit 1
 
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
+# shellcheck source=tests/lib/fail.sh
+. "$here/lib/fail.sh"
 
 skip() {
     echo "SKIP: $*"
@@ -68,7 +66,7 @@ expected() {
 lay_tree() {
     mkdir -p "$work/tree/tests/lib" "$work/tree/man"
     cp "$here/check.sh" "$work/tree/tests/"
-    cp "$here/lib/static.sh" "$work/tree/tests/lib/"
+    cp "$here/lib/static.sh" "$here/lib/fail.sh" "$work/tree/tests/lib/"
 }
 
 # lay_documents HOW: the stand-in's README and manual page, showing the
@@ -139,9 +137,9 @@ fault_table() {
             </dev/null >"$work/out" 2>&1 || status=$?
         if [ "$status" -eq 77 ]; then
             skipped="$skipped $check ($(grep '^SKIP:' "$work/out"))"
-        elif [ "$status" -ne "$want" ] || { [ "$want" -ne 0 ] && ! grep -q "^FAIL: .*$message" "$work/out"; }; then
+        elif [ "$status" -ne "$want" ] || { [ "$want" -ne 0 ] && ! grep -q "^FAILED: .*$message" "$work/out"; }; then
             cat "$work/out"
-            echo "FAILED: $row ended with status $status, not $want${message:+ saying: $message}"
+            failure "$row ended with status $status, not $want${message:+ saying: $message}"
             failures=$((failures + 1))
         fi
     done

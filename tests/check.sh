@@ -111,8 +111,11 @@ in_line_ends() {
 cp "$expected" "$work/expected"
 in_line_ends "$work/expected"
 
+# A failed check goes on, to find what more is wrong.
+# shellcheck source=tests/lib/fail.sh
+. "$(dirname "$0")/lib/fail.sh"
 fail() {
-    echo "FAIL: $*"
+    failure "$@"
     failed=1
 }
 

@@ -23,6 +23,8 @@
 # program.
 
 set -u
+# shellcheck source=tests/lib/fail.sh
+. "$(dirname "$0")/lib/fail.sh"
 action=$1
 server=$2
 shift 2
@@ -44,7 +46,7 @@ setup)
     "$server" --persistent=60 </dev/null >wine-server.log 2>&1
     status=$?
     if [ "$status" -ne 0 ]; then
-        echo "FAIL: $server could not start a server for $WINEPREFIX (status $status); it wrote:"
+        failure "$server could not start a server for $WINEPREFIX (status $status); it wrote:"
         cat wine-server.log
         exit 1
     fi
@@ -53,7 +55,7 @@ setup)
     "$@" wineboot --init </dev/null >wine-prefix.log 2>&1
     status=$?
     if [ "$status" -ne 0 ]; then
-        echo "FAIL: wineboot --init could not set up $WINEPREFIX (status $status); it wrote:"
+        failure "wineboot --init could not set up $WINEPREFIX (status $status); it wrote:"
         cat wine-prefix.log
         echo "and the server wrote:"
         cat wine-server.log
