@@ -5,9 +5,9 @@
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { editorStatus, openEditor, pairs, runEdited } from './driver.mjs';
+import { editorStatus, openEditor, pairs, runEdited, shown } from './driver.mjs';
 import { editedArithdemo } from './editor.cases.mjs';
-import { expectNoFaults, paths, scratch } from './expect.mjs';
+import { expectNoFaults, expectShown, paths, scratch } from './expect.mjs';
 import { startHost } from './hosts.mjs';
 import { check, fail, step } from './runner.mjs';
 import { serve } from './server.mjs';
@@ -67,12 +67,12 @@ async function firstEdit(tab, name, server) {
             + `${JSON.stringify(first.filter(({ transfer }) => transfer > 1e6))}`);
     }
     step(`running an edit from ${name}`);
-    const { source, first: line } = editedArithdemo;
+    const { source, whole } = editedArithdemo;
     const state = await runEdited(tab, 'arithdemo', source);
-    const wrote = (await pairs(tab, 'arithdemo'))[0]?.[0];
-    if (state !== EditorState.DONE || wrote !== line) {
-        fail(`from ${name} the edited arithdemo ended ${state}, writing ${JSON.stringify(wrote)} first`);
+    if (state !== EditorState.DONE) {
+        fail(`from ${name} the edited arithdemo ended ${state}`);
     }
+    expectShown(`arithdemo, edited, from ${name}`, await shown(tab, 'arithdemo'), { stdout: whole });
     return true;
 }
 
