@@ -5,7 +5,7 @@
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { editorStatus, openEditor, pairs, runEdited, shown } from './driver.mjs';
+import { editorStatus, openEditor, runEdited, shown } from './driver.mjs';
 import { editedArithdemo } from './editor.cases.mjs';
 import { expectNoFaults, expectShown, paths, scratch } from './expect.mjs';
 import { startHost } from './hosts.mjs';
@@ -161,16 +161,16 @@ export async function keptCompiler(engine) {
     const server = await serve(copy);
     const tab = await engine.newTab({ profile: true });
     try {
-        const { source, first: want } = editedArithdemo;
+        const { source, whole } = editedArithdemo;
         for (const visit of ['first', 'second']) {
             await tab.open(`${server.origin}/`);
             await openEditor(tab, 'arithdemo');
             const state = await runEdited(tab, 'arithdemo', source);
-            const first = (await pairs(tab, 'arithdemo'))[0]?.[0];
-            if (state !== EditorState.DONE || first !== want) {
-                fail(`on the ${visit} visit, Run of an edit ended ${state} with ${JSON.stringify(first)}: `
+            if (state !== EditorState.DONE) {
+                fail(`on the ${visit} visit, Run of an edit ended ${state}: `
                     + (await editorStatus(tab, 'arithdemo')).text);
             }
+            expectShown(`arithdemo, edited, on the ${visit} visit`, await shown(tab, 'arithdemo'), { stdout: whole });
             if (engine.name === 'chromium' && !(await fetchedFiles(tab))
                 .some(({ path, served }) => path === '/compiler/llvm.core.wasm' && served)) {
                 fail(`on the ${visit} visit, llvm.core.wasm was not had from the page's service worker`);
