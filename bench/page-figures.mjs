@@ -225,9 +225,11 @@ async function longestTask(tab, source) {
         const probe = { longest: 0, running: true };
         window.benchmarkProbe = probe;
         if (PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
-            new PerformanceObserver((list) => list.getEntries().forEach((entry) => {
+            probe.add = (entries) => entries.forEach((entry) => {
                 probe.longest = Math.max(probe.longest, entry.duration);
-            })).observe({ type: 'longtask' });
+            });
+            probe.observer = new PerformanceObserver((list) => probe.add(list.getEntries()));
+            probe.observer.observe({ type: 'longtask' });
             return 'longtask';
         }
         let last = performance.now();
@@ -244,12 +246,16 @@ async function longestTask(tab, source) {
     });
     await run(tab, source);
     // The task that shows the output ends before its entry, or the next
-    // tick, comes.
-    await new Promise((done) => setTimeout(done, 500));
-    const time = await tab.evaluate(() => {
-        window.benchmarkProbe.running = false;
-        return window.benchmarkProbe.longest;
-    });
+    // tick, comes: a frame drawn after it and a task after that one, and
+    // the entries that the observer has not yet handed on are taken.
+    const time = await tab.evaluate(() => new Promise((done) => {
+        requestAnimationFrame(() => setTimeout(() => {
+            const probe = window.benchmarkProbe;
+            probe.running = false;
+            probe.add?.(probe.observer.takeRecords());
+            done(probe.longest);
+        }));
+    }));
     return { time, how: how === 'longtask' ? 'from \'longtask\' entries (those of 50 ms or more)'
         : 'as the longest gap of a setTimeout loop' };
 }

@@ -344,11 +344,13 @@ for preset in $targets; do
         continue
         ;;
     deb)
-        # The documentation tests run once: in the machine's own build,
-        # where that is made too.
-        documentation=ON
-        case "$targets " in *" release "*) documentation=OFF ;; esac
-        cmake --preset deb -B "$build" -DDEMOS_DOCUMENTATION_TESTS=$documentation
+        # The tests that are the same whatever the build (documents,
+        # scripts, check.sh's own tests, the release command's refusals,
+        # the page's logic) run once: in the machine's own build, where
+        # that is made too.
+        independent=ON
+        case "$targets " in *" release "*) independent=OFF ;; esac
+        cmake --preset deb -B "$build" -DDEMOS_BUILD_INDEPENDENT_TESTS=$independent
         cmake --build "$build"
         if [ "$tests" = yes ]; then
             run_tests "$build"

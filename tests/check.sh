@@ -22,10 +22,18 @@
 # that the checks compare: it may be on a file system that lets no
 # program run (noexec).
 #
+# RETRY_FAILED_START in the environment (set for the tests of a build
+# that runs under Wine) lets a run that fails the way Wine fails to start
+# a program be tried once more; see "tried" below.
+#
 # Exits 0 when the program behaves, 1 when it does not, and 77 when the
 # setting cannot be made on this machine.
 
+# shellcheck disable=SC2317 # what "tried" runs, which shellcheck cannot follow
 set -u
+# Descriptor 9 is check.sh's own standard output, for what it says while
+# a program's output goes elsewhere.
+exec 9>&1
 check=$1
 expected=$2
 shift 2
@@ -103,8 +111,11 @@ in_line_ends() {
 cp "$expected" "$work/expected"
 in_line_ends "$work/expected"
 
+# A failed check goes on, to find what more is wrong.
+# shellcheck source=tests/lib/fail.sh
+. "$(dirname "$0")/lib/fail.sh"
 fail() {
-    echo "FAIL: $*"
+    failure "$@"
     failed=1
 }
 
@@ -115,6 +126,35 @@ skip() {
     [ "$failed" -eq 0 ] || exit 1
     exit 77
 }
+
+# Wine, now and then on a busy machine, fails to start a program: the
+# program writes nothing, says nothing and ends with status 1. Where
+# RETRY_FAILED_START is set, such a run is tried once more, and check.sh
+# says so on a line of its own, "RETRIED: ...", which run-tests.sh and
+# tests/cross/run.sh gather from every test's output; a run that failed
+# in any other way is not tried again, and a program that fails so every
+# time still fails.
+#
+# tried WROTE COMMAND...: runs COMMAND, its standard input, output and
+# error where the caller sent them (standard error always to $err), and
+# sets status. WROTE is a command that succeeds when the run wrote to
+# standard output: wrote_out where that is $out, wrote_fifo where it is
+# the fifo of a traced run, unseen where it is a full device or closed
+# (where a write that failed is told on standard error).
+tried() {
+    wrote=$1
+    shift
+    "$@" 9>&-
+    status=$?
+    [ -n "${RETRY_FAILED_START:-}" ] && [ "$status" -eq 1 ] && [ ! -s "$err" ] || return 0
+    ! "$wrote" || return 0
+    echo "RETRIED: $name, $check: its first try wrote nothing, said nothing and ended with status 1 (as when Wine fails to start a program)" >&9
+    "$@" 9>&-
+    status=$?
+}
+wrote_out() { [ -s "$out" ]; }
+wrote_fifo() { [ "$(writes_to "$work/pipe.trace" "$work/fifo")" -gt 0 ]; }
+unseen() { return 1; }
 
 # A run that works writes exactly the expected bytes, nothing on standard
 # error, and ends with status 0.
@@ -215,24 +255,20 @@ expect_shown() {
 
 case $check in
 output)
-    "$@" >"$out" 2>"$err"
-    status=$?
+    tried wrote_out "$@" >"$out" 2>"$err"
     expect_success
     ;;
 arguments)
-    "$@" --help -v 42 "two words" "" >"$out" 2>"$err"
-    status=$?
+    tried wrote_out "$@" --help -v 42 "two words" "" >"$out" 2>"$err"
     expect_success
     ;;
 stdin-closed)
     [ "$stdio_reopened" = no ] || skip "Node opens /dev/null in place of a closed standard input"
-    "$@" <&- >"$out" 2>"$err"
-    status=$?
+    tried wrote_out "$@" <&- >"$out" 2>"$err"
     expect_success
     ;;
 stdin-endless)
-    "$@" </dev/zero >"$out" 2>"$err"
-    status=$?
+    tried wrote_out "$@" </dev/zero >"$out" 2>"$err"
     expect_success
     ;;
 foreign-locale)
@@ -248,7 +284,8 @@ foreign-locale)
     german="LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de"
     if [ -n "${LOCALE_PROBE:-}" ]; then
         # shellcheck disable=SC2086,SC2163 # $german: three assignments
-        point=$(export $german && instead "$LOCALE_PROBE" -- "$@" 2>/dev/null)
+        (export $german && tried wrote_out instead "$LOCALE_PROBE" -- "$@" >"$out" 2>"$err")
+        point=$(cat "$out")
     elif command -v locale >/dev/null 2>&1; then
         # shellcheck disable=SC2086,SC2163 # $german: three assignments
         point=$(export $german && locale decimal_point 2>/dev/null)
@@ -258,7 +295,7 @@ foreign-locale)
     [ "$point" = , ] ||
         skip "the locale de_DE.UTF-8 cannot be set where $name runs: it is not installed${LOCPATH+ in LOCPATH=$LOCPATH}, or that runtime has no locales"
     # shellcheck disable=SC2086,SC2163 # $german: three assignments
-    (export $german && exec "$@" >"$out" 2>"$err")
+    (export $german && tried wrote_out "$@" >"$out" 2>"$err" && exit "$status")
     status=$?
     expect_success
     ;;
@@ -270,15 +307,13 @@ one-write)
     traced /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
     mkfifo "$work/fifo" || skip "cannot make a fifo here"
 
-    traced "$work/file.trace" "$@" >"$out" 2>"$err"
-    status=$?
+    tried wrote_out traced "$work/file.trace" "$@" >"$out" 2>"$err"
     expect_success
     writes=$(writes_to "$work/file.trace" "$out")
     [ "$writes" -eq "$output_writes" ] || fail "$name wrote to a file in $writes writes, not $output_writes"
 
     cat "$work/fifo" >"$out" &
-    traced "$work/pipe.trace" "$@" >"$work/fifo" 2>"$err"
-    status=$?
+    tried wrote_fifo traced "$work/pipe.trace" "$@" >"$work/fifo" 2>"$err"
     wait
     expect_success
     writes=$(writes_to "$work/pipe.trace" "$work/fifo")
@@ -286,14 +321,12 @@ one-write)
     ;;
 dev-full)
     [ -w /dev/full ] || skip "this machine has no /dev/full"
-    "$@" >/dev/full 2>"$err"
-    status=$?
+    tried unseen "$@" >/dev/full 2>"$err"
     expect_write_error "No space left on device"
     ;;
 stdout-closed)
     [ "$stdio_reopened" = no ] || skip "Node opens /dev/null in place of a closed standard output"
-    "$@" >&- 2>"$err"
-    status=$?
+    tried unseen "$@" >&- 2>"$err"
     expect_write_error "Bad file descriptor"
     ;;
 broken-pipe)
@@ -305,7 +338,8 @@ broken-pipe)
         trap '' PIPE
         # shellcheck disable=SC2094 # the fifo is opened twice on purpose
         exec 3<>"$work/fifo" 4>"$work/fifo" 3<&-
-        exec "$@" >&4 4>&- 2>"$err"
+        tried unseen "$@" >&4 4>&- 2>"$err"
+        exit "$status"
     )
     status=$?
     expect_write_error "$broken_pipe"
@@ -385,11 +419,9 @@ archive)
 
     cd "$(dirname "$shipped")" || exit 1
 
-    instead "$shipped" -- "$@" >"$out" 2>"$err"
-    status=$?
+    tried wrote_out instead "$shipped" -- "$@" >"$out" 2>"$err"
     expect_success
-    instead "$shipped" -- "$@" >/dev/full 2>"$err"
-    status=$?
+    tried unseen instead "$shipped" -- "$@" >/dev/full 2>"$err"
     expect_write_error "No space left on device"
 
     # Beside the Windows programs, run-all.cmd runs the three in turn, each
@@ -409,7 +441,7 @@ archive)
     fi
     cp "$work/expected" "$work/section-expected"
     [ -z "$(tail -c 1 "$work/expected")" ] || printf '\r\n' >>"$work/section-expected"
-    instead cmd /c run-all.cmd -- "$@" </dev/null >"$out" 2>"$err"
+    tried wrote_out instead cmd /c run-all.cmd -- "$@" </dev/null >"$out" 2>"$err"
     awk -v heading="== $name$cr" -v cr="$cr" '
         inside && ($0 == cr || /^== /) { exit }
         inside { print }

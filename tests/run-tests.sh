@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs the tests of a build folder and fails unless every one of them ran:
 # a failed test fails the run, and so does a skipped one, named with the
-# reason that it gave, and a test without a time limit of its own. This is
-# how CI and the release command run the suite, since neither may skip a
-# test.
+# reason that it gave, and a test without a time limit of its own; it
+# names the tests that were tried again (see junit_report_retried). This
+# is how CI and the release command run the suite, since neither may skip
+# a test.
 #
 #   sh tests/run-tests.sh [--as NAME] BUILD [CTEST OPTIONS...]
 #   sh tests/run-tests.sh --timeouts BUILD
@@ -47,17 +48,21 @@ cmake -D TESTS="$build/tests.json" -P "$here/timeouts.cmake" || exit 1
 [ "$timeouts_only" = no ] || exit 0
 
 rm -f "$build/tests.xml"
-# Wine, now and then on a busy machine, fails to start a program: under
-# Wine a failed test runs once more, and its first failure stays in the
-# output. A program's own fault fails both times.
-repeat=
-! grep -q '^WINESERVER:FILEPATH=.' "$build/CMakeCache.txt" 2>/dev/null || repeat=--repeat=until-pass:2
 status=0
 # The file is named relative to the build folder.
-# shellcheck disable=SC2086 # one option or none
-ctest --test-dir "$build" --output-on-failure --no-tests=error --output-junit tests.xml $repeat "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure --no-tests=error --output-junit tests.xml "$@" || status=$?
+if [ ! -f "$build/tests.xml" ]; then
+    [ "$status" -eq 0 ] || exit "$status"
+    echo "$as: ctest wrote no $build/tests.xml" >&2
+    exit 1
+fi
+# Under Wine, check.sh tries a run again that failed the way Wine fails
+# to start a program, and says so in the test's output: every such test
+# is named, whether the run passed or not.
+# shellcheck source=tests/lib/junit.sh
+. "$here/lib/junit.sh"
+junit_report_retried "$build/tests.xml" "$as" || exit 1
 [ "$status" -eq 0 ] || exit "$status"
-[ -f "$build/tests.xml" ] || { echo "$as: ctest wrote no $build/tests.xml" >&2; exit 1; }
 
 # A line "skipped NAME" for each skipped test and a line "reason NAME:
 # SKIP: ..." for each "SKIP:" line of its output; the test names are the

@@ -16,13 +16,15 @@
 # The server is started on its own and kept running (persistent) until
 # "stop", so that each program joins it instead of starting Wine's
 # services anew. A server that an interrupted run left running, or that
-# the previous run of the setup started (ctest --repeat runs a test
-# again at once), is stopped first: wineserver will not start a second
+# the previous run of the setup started (a ctest --repeat given by hand
+# runs a test again at once), is stopped first: wineserver will not start a second
 # one for the same prefix, and says nothing when it refuses. Should
 # "stop" never come, the server ends on its own a minute after its last
 # program.
 
 set -u
+# shellcheck source=tests/lib/fail.sh
+. "$(dirname "$0")/lib/fail.sh"
 action=$1
 server=$2
 shift 2
@@ -44,7 +46,7 @@ setup)
     "$server" --persistent=60 </dev/null >wine-server.log 2>&1
     status=$?
     if [ "$status" -ne 0 ]; then
-        echo "FAIL: $server could not start a server for $WINEPREFIX (status $status); it wrote:"
+        failure "$server could not start a server for $WINEPREFIX (status $status); it wrote:"
         cat wine-server.log
         exit 1
     fi
@@ -53,7 +55,7 @@ setup)
     "$@" wineboot --init </dev/null >wine-prefix.log 2>&1
     status=$?
     if [ "$status" -ne 0 ]; then
-        echo "FAIL: wineboot --init could not set up $WINEPREFIX (status $status); it wrote:"
+        failure "wineboot --init could not set up $WINEPREFIX (status $status); it wrote:"
         cat wine-prefix.log
         echo "and the server wrote:"
         cat wine-server.log

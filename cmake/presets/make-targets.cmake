@@ -20,11 +20,7 @@ cmake_minimum_required(VERSION 3.25)
 # the workflow's. After those, where a target needs them:
 #   WORKFLOW text     the workflow's display name in place of that one;
 #   CACHE NAME=VALUE  cache variables of its own, besides those of ci-base;
-#   EXCLUDE_LABEL re  the tests that its test preset leaves out;
-#   RETRY             a failed test runs once more, its first failure kept
-#                     in the output: Wine, now and then on a busy machine,
-#                     fails to start a program (tests/run-tests.sh does the
-#                     same for a build under Wine).
+#   EXCLUDE_LABEL re  the tests that its test preset leaves out.
 set(target_facts [[
 web            wasm32-wasi "WebAssembly under Node, and the lesson page in Chromium, Firefox and WebKit"
                WORKFLOW "Build and test the WebAssembly programs and the lesson page"
@@ -41,7 +37,7 @@ cross-riscv64  riscv64-linux-gnu "64-bit RISC-V Linux, under qemu"
 cross-s390x    s390x-linux-gnu "big-endian IBM Z Linux, under qemu"
 cross-windows  x86_64-w64-mingw32 "64-bit Windows with MinGW-w64, under Wine"
                CACHE DEMOS_STATIC_LINK=ON
-               EXCLUDE_LABEL "^archive$" RETRY
+               EXCLUDE_LABEL "^archive$"
 ]])
 
 # Sets `names` to the targets of cmake/targets.txt (in the source tree
@@ -91,7 +87,7 @@ function(targets_presets top out)
   foreach(line IN LISTS facts)
     separate_arguments(words UNIX_COMMAND "${line}")
     list(POP_FRONT words name toolchain display)
-    cmake_parse_arguments(fact "RETRY" "WORKFLOW;EXCLUDE_LABEL" "CACHE" ${words})
+    cmake_parse_arguments(fact "" "WORKFLOW;EXCLUDE_LABEL" "CACHE" ${words})
     list(APPEND described ${name})
     if(NOT name IN_LIST listed)
       string(APPEND errors "  ${name} has presets but no line in cmake/targets.txt\n")
@@ -125,22 +121,14 @@ function(targets_presets top out)
 
     string(APPEND build ",\n    { \"name\": \"${name}\", \"configurePreset\": \"${name}\" }")
 
-    if(DEFINED fact_EXCLUDE_LABEL OR fact_RETRY)
-      set(own "")
-      if(DEFINED fact_EXCLUDE_LABEL)
-        json_string("${fact_EXCLUDE_LABEL}" label)
-        string(APPEND own ",
-      \"filter\": { \"exclude\": { \"label\": ${label} } }")
-      endif()
-      if(fact_RETRY)
-        string(APPEND own ",
-      \"execution\": { \"noTestsAction\": \"error\", \"repeat\": { \"mode\": \"until-pass\", \"count\": 2 } }")
-      endif()
+    if(DEFINED fact_EXCLUDE_LABEL)
+      json_string("${fact_EXCLUDE_LABEL}" label)
       string(APPEND test ",
     {
       \"name\": \"${name}\",
       \"inherits\": \"base\",
-      \"configurePreset\": \"${name}\"${own}
+      \"configurePreset\": \"${name}\",
+      \"filter\": { \"exclude\": { \"label\": ${label} } }
     }")
     else()
       string(APPEND test ",\n    { \"name\": \"${name}\", \"inherits\": \"base\", \"configurePreset\": \"${name}\" }")

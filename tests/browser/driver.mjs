@@ -63,7 +63,8 @@ export const pairs = (tab, program) => tab.evaluate((css) => [...document.queryS
         .filter(Boolean).map((id) => document.getElementById(id)?.textContent)]), section(program));
 
 // What the page shows for one program. The output is the text of its
-// listing but the note on a line that has no line end.
+// listing but the note on a line that has no line end; its standard
+// error that of the listing under the heading "Standard error", or null.
 export function shown(tab, program) {
     return tab.evaluate((name) => {
         const section = document.querySelector(`[data-program="${name}"]`);
@@ -71,8 +72,11 @@ export function shown(tab, program) {
         listing?.querySelectorAll('.no-line-end').forEach((note) => note.remove());
         const texts = (selector) => [...section.querySelectorAll(selector)]
             .map((node) => node.textContent);
+        const stderr = [...section.querySelectorAll('.output h4')]
+            .find((heading) => heading.textContent === 'Standard error')?.nextElementSibling;
         return {
             output: listing?.textContent ?? null,
+            stderr: stderr?.textContent ?? null,
             status: section.querySelector('.status')?.textContent ?? null,
             problems: texts('.problem'),
             statements: texts('.statement'),

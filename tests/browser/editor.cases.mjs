@@ -72,7 +72,9 @@ int main() {
 export const editCases = [
     { what: 'arithdemo with a value changed', program: 'arithdemo',
         source: edit(sourceOf('arithdemo'), 'int a = 15;', 'int a = 16;'),
-        first: '16 + 55 = 71' },
+        first: '16 + 55 = 71',
+        whole: ['16 + 55 = 71', '16 - 55 = -39', '16 * 55 = 880', '16 / 55 = 0', '3', '3.91667', '3.91667',
+            '9 % 4 = 1', '19', '22', '23', '22', '44', '15', '9', ''].join('\n') },
     { what: 'truthdemo with a value changed', program: 'truthdemo',
         source: edit(sourceOf('truthdemo'), 'bool b1 = false;', 'bool b1 = true;'),
         first: '!b1 = 0' },

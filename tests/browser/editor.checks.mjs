@@ -14,7 +14,7 @@ import {
 import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
 import { edit, editCases, editedArithdemo } from './editor.cases.mjs';
-import { expectNoFaults, expectOutput, paths, sourceOf } from './expect.mjs';
+import { expectNoFaults, expectOutput, expectShown, paths, sourceOf } from './expect.mjs';
 import { keptCompiler, withoutStore } from './host.checks.mjs';
 import { check, fail } from './runner.mjs';
 import { serve } from './server.mjs';
@@ -114,11 +114,17 @@ async function editKeepsItsPlaceAndTheCaret(tab) {
         const node = document.querySelector(css);
         const statement = node.querySelectorAll('.source .statement')[nth];
         statement?.focus();
-        await new Promise((resolve) => setTimeout(resolve, 50));
+        // The focus lights the statement, and the editor notes the lit
+        // statement in a task that the focus queued (followCaret): once
+        // it is lit, a task queued now runs after that one.
+        while (statement && !statement.classList.contains('lit')) {
+            await new Promise((resolve) => requestAnimationFrame(resolve));
+        }
+        await new Promise((resolve) => setTimeout(resolve));
         const before = window.scrollY;
         node.querySelector('button[data-action="edit"]').click();
         while (!node.querySelector('textarea')) {
-            await new Promise((resolve) => setTimeout(resolve, 20));
+            await new Promise((resolve) => requestAnimationFrame(resolve));
         }
         const area = node.querySelector('textarea');
         return {
@@ -173,11 +179,10 @@ async function bitsHeaderCompiles(tab) {
         + '    vector<int> v{3, 1, 2};\n    sort(v.begin(), v.end());\n'
         + '    for (int x : v) {\n        cout << x << \'\\n\';\n    }\n}\n';
     const allState = await runEdited(tab, 'maskdemo', everything);
-    const all = await shown(tab, 'maskdemo');
-    if (allState !== EditorState.DONE || !all.status?.startsWith('Exit status 0.')) {
-        fail(`a program with <bits/stdc++.h> ended ${allState} with ${JSON.stringify(all.status)}`);
+    if (allState !== EditorState.DONE) {
+        fail(`a program with <bits/stdc++.h> ended ${allState}`);
     }
-    expectOutput('a program with <bits/stdc++.h>', all, Buffer.from('1\n2\n3\n'));
+    expectShown('a program with <bits/stdc++.h>', await shown(tab, 'maskdemo'), { stdout: '1\n2\n3\n' });
 }
 
 // A compile error: its line and column in the page's text, its line

@@ -7,6 +7,7 @@
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { outputFault, shownFaults } from './compare.mjs';
 import { shown } from './driver.mjs';
 import { programs } from './programs.mjs';
 import { fail, step } from './runner.mjs';
@@ -29,10 +30,16 @@ export const sourceOf = (program) => readFileSync(join(paths.site, `${program}.c
 
 // The text the page shows, in UTF-8, is the bytes of the expected file.
 export function expectOutput(program, what, bytes) {
-    if (what.output === null || !Buffer.from(what.output).equals(bytes)) {
-        fail(`the page shows ${program}'s output as ${JSON.stringify(what.output)}, `
-            + `not ${JSON.stringify(bytes.toString())}`);
+    const fault = outputFault(program, what.output, bytes);
+    if (fault) {
+        fail(fault);
     }
+}
+
+// What the page shows of a run is what it wrote, `stdout` and `stderr`,
+// and its exit status, and nothing reported (see compare.mjs).
+export function expectShown(program, what, run) {
+    shownFaults(program, what, run).forEach((fault) => fail(fault));
 }
 
 // The string literals of a statement but its line end "\n", in order.
@@ -69,24 +76,14 @@ export function expectPaired(program, what) {
 }
 
 // All three programs ran to their end and show their whole output, every
-// line paired and nothing reported; only truthdemo's last line has the
-// note, in the page's text, that it has no line end.
+// line paired, exit status 0, no standard error and nothing reported;
+// only truthdemo's last line has the note, in the page's text, that it
+// has no line end.
 export async function expectAllShown(tab) {
     for (const program of programs) {
         const what = await shown(tab, program);
-        expectOutput(program, what, expected(program));
+        expectShown(program, what, { stdout: expected(program) });
         expectPaired(program, what);
-        if (what.status === null || !what.status.startsWith('Exit status 0.')) {
-            fail(`${program}: the exit status shown is ${JSON.stringify(what.status)}`);
-        }
-        if (what.problems.length > 0) {
-            fail(`${program}: the page reports ${JSON.stringify(what.problems)}`);
-        }
-        const notes = what.lines.flatMap((line, n) => (line.note ? [`${n + 1}: ${line.note}`] : []));
-        const want = program === 'truthdemo' ? [`${what.lines.length}: no line end`] : [];
-        if (notes.join() !== want.join()) {
-            fail(`${program}: the notes after its lines are ${JSON.stringify(notes)}`);
-        }
     }
 }
 

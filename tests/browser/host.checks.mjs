@@ -5,9 +5,9 @@
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { editorStatus, openEditor, pairs, runEdited } from './driver.mjs';
+import { editorStatus, openEditor, runEdited, shown } from './driver.mjs';
 import { editedArithdemo } from './editor.cases.mjs';
-import { expectNoFaults, paths, scratch } from './expect.mjs';
+import { expectNoFaults, expectShown, paths, scratch } from './expect.mjs';
 import { startHost } from './hosts.mjs';
 import { check, fail, step } from './runner.mjs';
 import { serve } from './server.mjs';
@@ -31,6 +31,21 @@ async function fetchedFiles(tab) {
 
 const LIMIT_MB = 40;
 
+// Runs `run` against the server `name`; an error that it throws (a wait
+// in vain, say) is told with the requests that the server refused, the
+// likeliest cause, with their status as its log has them.
+async function naming(name, server, run) {
+    try {
+        return await run();
+    } catch (error) {
+        const refused = server.refused?.() ?? [];
+        if (refused.length > 0) {
+            error.message += `\n${name} refused these requests:\n${refused.join('\n')}`;
+        }
+        throw error;
+    }
+}
+
 // Opens the site from `server` (the server `name`) in `tab`: Edit loads
 // the compiler, and what the page and its first Edit fetched is under
 // LIMIT_MB as the browser received it, the compiler's largest file from
@@ -52,12 +67,12 @@ async function firstEdit(tab, name, server) {
             + `${JSON.stringify(first.filter(({ transfer }) => transfer > 1e6))}`);
     }
     step(`running an edit from ${name}`);
-    const { source, first: line } = editedArithdemo;
+    const { source, whole } = editedArithdemo;
     const state = await runEdited(tab, 'arithdemo', source);
-    const wrote = (await pairs(tab, 'arithdemo'))[0]?.[0];
-    if (state !== EditorState.DONE || wrote !== line) {
-        fail(`from ${name} the edited arithdemo ended ${state}, writing ${JSON.stringify(wrote)} first`);
+    if (state !== EditorState.DONE) {
+        fail(`from ${name} the edited arithdemo ended ${state}`);
     }
+    expectShown(`arithdemo, edited, from ${name}`, await shown(tab, 'arithdemo'), { stdout: whole });
     return true;
 }
 
@@ -96,13 +111,13 @@ export async function host(engine, name) {
         const tab = await engine.newTab({ profile: true });
         let loaded = false;
         await check(`from ${name}, the compiler loads within ${LIMIT_MB} MB and an edit runs`, async () => {
-            loaded = await firstEdit(tab, name, server);
+            loaded = await naming(name, server, () => firstEdit(tab, name, server));
         });
         if (!loaded) {
             return;
         }
         await check(`from ${name}, visited again, nothing of the compiler fetched again`,
-            () => visitedAgainFetchesNothingAgain(tab, name));
+            () => naming(name, server, () => visitedAgainFetchesNothingAgain(tab, name)));
         await tab.close();
     } finally {
         await server.stop();
@@ -126,7 +141,7 @@ async function gzipEncoded(engine, name) {
     const server = await startHost(name, paths.site, { gzipEncoded: true });
     try {
         const tab = await engine.newTab();
-        await firstEdit(tab, `${name} (.gz encoded)`, server);
+        await naming(name, server, () => firstEdit(tab, `${name} (.gz encoded)`, server));
         await expectNoFaults(tab);
         await tab.close();
     } finally {
@@ -146,16 +161,16 @@ export async function keptCompiler(engine) {
     const server = await serve(copy);
     const tab = await engine.newTab({ profile: true });
     try {
-        const { source, first: want } = editedArithdemo;
+        const { source, whole } = editedArithdemo;
         for (const visit of ['first', 'second']) {
             await tab.open(`${server.origin}/`);
             await openEditor(tab, 'arithdemo');
             const state = await runEdited(tab, 'arithdemo', source);
-            const first = (await pairs(tab, 'arithdemo'))[0]?.[0];
-            if (state !== EditorState.DONE || first !== want) {
-                fail(`on the ${visit} visit, Run of an edit ended ${state} with ${JSON.stringify(first)}: `
+            if (state !== EditorState.DONE) {
+                fail(`on the ${visit} visit, Run of an edit ended ${state}: `
                     + (await editorStatus(tab, 'arithdemo')).text);
             }
+            expectShown(`arithdemo, edited, on the ${visit} visit`, await shown(tab, 'arithdemo'), { stdout: whole });
             if (engine.name === 'chromium' && !(await fetchedFiles(tab))
                 .some(({ path, served }) => path === '/compiler/llvm.core.wasm' && served)) {
                 fail(`on the ${visit} visit, llvm.core.wasm was not had from the page's service worker`);

@@ -17,16 +17,49 @@
 //             sent as application/octet-stream, as on many shared hosts
 //
 // Run as root (as CI does), the three from Debian run as its www-data, as
-// they are configured to, which reads the site as a host's server would.
+// they are configured to, which reads the site as a host's server would:
+// from a copy of the site that anyone may read, since the site's own
+// folder may be in one that only its owner may enter (root's home, or a
+// folder that mktemp made). A server that refuses the site's first page
+// is named with its answer and its log, at once.
 
 import { spawn } from 'node:child_process';
-import { chmodSync, chownSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+    chmodSync, chownSync, cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { freePort } from './server.mjs';
 
 const asRoot = process.getuid?.() === 0;
+
+// Debian's www-data, [uid, gid], which the servers' workers run as.
+function wwwData() {
+    const [, , uid, gid] = readFileSync('/etc/passwd', 'utf8').split('\n')
+        .find((line) => line.startsWith('www-data:')).split(':');
+    return [Number(uid), Number(gid)];
+}
+
+// A copy of the folder `site`, in a folder of its own in the temporary
+// folder, that every user may read: its folders 0755, its files 0644.
+function readableCopy(site) {
+    const copy = mkdtempSync(join(tmpdir(), 'host-site-'));
+    cpSync(site, copy, { recursive: true, dereference: true, preserveTimestamps: true });
+    const open = (folder) => {
+        chmodSync(folder, 0o755);
+        for (const entry of readdirSync(folder, { withFileTypes: true })) {
+            const path = join(folder, entry.name);
+            if (entry.isDirectory()) {
+                open(path);
+            } else {
+                chmodSync(path, 0o644);
+            }
+        }
+    };
+    open(copy);
+    return copy;
+}
 
 // A test ended by a signal ends as by process.exit, which stops its
 // servers (see startHost).
@@ -127,13 +160,14 @@ export const SERVERS = {
         program: '/usr/sbin/lighttpd',
         package: 'lighttpd',
         setup(folder, port, site) {
-            // lighttpd opens its log once it runs as www-data.
+            // lighttpd opens its logs once it runs as www-data.
             if (asRoot) {
-                const [, , uid, gid] = readFileSync('/etc/passwd', 'utf8').split('\n')
-                    .find((line) => line.startsWith('www-data:')).split(':');
+                const [uid, gid] = wwwData();
                 chmodSync(folder, 0o711);
-                writeFileSync(join(folder, 'error.log'), '');
-                chownSync(join(folder, 'error.log'), Number(uid), Number(gid));
+                for (const file of ['error.log', 'access.log']) {
+                    writeFileSync(join(folder, file), '');
+                    chownSync(join(folder, file), uid, gid);
+                }
             }
             writeFileSync(join(folder, 'lighttpd.conf'), changed('/etc/lighttpd/lighttpd.conf', [
                 [/^server\.document-root\s*=.*$/m, `server.document-root = ${quoted(site)}`],
@@ -145,13 +179,18 @@ export const SERVERS = {
                 [/^server\.port\s*=.*$/m, `server.port = ${port}\nserver.bind = "127.0.0.1"`],
                 // Its IPv6 socket would listen beyond this machine.
                 [/^include_shell "\/usr\/share\/lighttpd\/use-ipv6\.pl.*$/m, ''],
-            ]));
+                // A log of each request, as the other servers keep, so that
+                // a refusal shows with its status.
+                [/^server\.modules = \(/m, '$&\n\t"mod_accesslog",'],
+            ]) + `accesslog.filename = ${quoted(join(folder, 'access.log'))}\n`);
             return ['-D', '-f', join(folder, 'lighttpd.conf')];
         },
     },
     python: {
         program: '/usr/bin/python3',
         package: 'python3',
+        // It runs as the test's own user, who reads the site where it is.
+        ownUser: true,
         // With { gzipEncoded: true } it sends each .gz file with
         // "Content-Encoding: gzip" and the type of the name before .gz,
         // as Apache does with "AddEncoding x-gzip .gz".
@@ -188,18 +227,39 @@ const accepts = (port) => new Promise((done) => {
     socket.on('error', () => done(false));
 });
 
+// The lines of a server's logs that tell of a request refused, as
+// '"GET / HTTP/1.1" 403 ...': in its access log, or what it wrote (where
+// Python's server logs its requests).
+export const refusals = (text) => text.split('\n').filter((line) => /"[A-Z]+ [^"]*" (403|404) /.test(line));
+
+// The last line of the file `path`, or '' where it has none.
+const lastLine = (path) => (existsSync(path) ? readFileSync(path, 'utf8').trim().split('\n').pop() : '');
+
+// Fails, naming the server `name` with its answer and its log lines, when
+// it does not serve the site's first page at `origin`.
+async function servesFirstPage(name, origin, folder, log) {
+    const response = await fetch(`${origin}/`).catch((error) => ({ status: error.message }));
+    if (response.status === 200) {
+        return;
+    }
+    const said = [...refusals(log()), lastLine(join(folder, 'error.log'))].filter(Boolean);
+    throw new Error(`${name} answered ${response.status} for /, not 200: ${said.join('\n') || 'it logged nothing'}`);
+}
+
 // Starts the server `name` for the folder `site`, with the server's own
-// `options`. Resolves to { origin, log(), stop() }, log() what the server
-// wrote and logged; rejects when the server is not installed or does not
-// start within 15 s.
+// `options`. Resolves to { origin, log(), refused(), stop() }, log() what
+// the server wrote and logged, refused() the lines of it that tell of a
+// request refused; rejects when the server is not installed, does not
+// start within 15 s, or does not serve the site's first page.
 export async function startHost(name, site, options = {}) {
     const server = SERVERS[name];
     if (!existsSync(server.program)) {
         throw new Error(`${server.program} is not installed (Debian package ${server.package})`);
     }
     const folder = mkdtempSync(join(tmpdir(), `host-${name}-`));
+    const copy = asRoot && !server.ownUser ? readableCopy(site) : null;
     const port = await freePort();
-    const args = server.setup(folder, port, site, options);
+    const args = server.setup(folder, port, copy ?? site, options);
     const child = spawn(server.program, args, {
         stdio: ['ignore', 'pipe', 'pipe'],
         env: { ...process.env, ...server.environment?.(folder) },
@@ -208,11 +268,12 @@ export async function startHost(name, site, options = {}) {
     child.stdout.on('data', (data) => { output += data; });
     child.stderr.on('data', (data) => { output += data; });
     const ended = new Promise((done) => child.on('exit', done));
-    // Stopped, and its folder removed, however the test ends.
+    // Stopped, and its folders removed, however the test ends.
     const kill = () => child.kill('SIGTERM');
+    const remove = () => [folder, copy].filter(Boolean).forEach((path) => rmSync(path, { recursive: true, force: true }));
     const killed = () => {
         kill();
-        rmSync(folder, { recursive: true, force: true });
+        remove();
     };
     process.on('exit', killed);
     const log = () => {
@@ -226,17 +287,29 @@ export async function startHost(name, site, options = {}) {
             kill();
             await ended;
         }
-        rmSync(folder, { recursive: true, force: true });
+        remove();
     };
+    try {
+        await accepting(name, child, port, log);
+        const origin = `http://127.0.0.1:${port}`;
+        await servesFirstPage(name, origin, folder, log);
+        return { origin, log, refused: () => refusals(log()), stop };
+    } catch (error) {
+        await stop();
+        throw error;
+    }
+}
+
+// Waits, up to 15 s, until the server `name`, the process `child`,
+// accepts connections on `port`; fails with its log when it ends first
+// or does not.
+async function accepting(name, child, port, log) {
     const end = Date.now() + 15000;
     while (!(await accepts(port))) {
         if (child.exitCode !== null || Date.now() > end) {
             const why = child.exitCode !== null ? `ended with status ${child.exitCode}` : 'did not start in 15 s';
-            const text = log();
-            await stop();
-            throw new Error(`${name} ${why}:\n${text}`);
+            throw new Error(`${name} ${why}:\n${log()}`);
         }
         await new Promise((done) => setTimeout(done, 50));
     }
-    return { origin: `http://127.0.0.1:${port}`, log, stop };
 }

@@ -65,21 +65,35 @@ function contrast(a, b) {
 // The sum of the page's layout shifts since it started loading, as the
 // browser reports them. Shifts just after an input do not count.
 async function layoutShift(driver) {
-    const total = await driver.evaluate(() => new Promise((resolve) => {
+    const total = await driver.evaluate(async () => {
         if (!PerformanceObserver.supportedEntryTypes?.includes('layout-shift')) {
-            resolve(null);
-            return;
+            return null;
         }
         let sum = 0;
-        new PerformanceObserver((list) => {
-            for (const entry of list.getEntries()) {
+        const add = (entries) => {
+            for (const entry of entries) {
                 sum += entry.hadRecentInput ? 0 : entry.value;
             }
-        }).observe({ type: 'layout-shift', buffered: true });
-        // The observer reports what is buffered soon, but not at once; any
-        // shift from the last frames has been reported by then too.
-        setTimeout(() => resolve(sum), 500);
-    }));
+        };
+        const observer = new PerformanceObserver((list) => add(list.getEntries()));
+        observer.observe({ type: 'layout-shift', buffered: true });
+        // What may still move the page: its fonts, images and other
+        // loads, and its animations that end.
+        await document.fonts.ready;
+        if (document.readyState !== 'complete') {
+            await new Promise((loaded) => window.addEventListener('load', loaded, { once: true }));
+        }
+        await Promise.all(document.getAnimations()
+            .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+            .map((animation) => animation.finished.catch(() => {})));
+        // A frame's shifts are reported once it is drawn: two frames on,
+        // every shift so far is with the observer, and what it has not
+        // handed to its callback yet, takeRecords() hands over.
+        await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
+        add(observer.takeRecords());
+        observer.disconnect();
+        return sum;
+    });
     if (total === null) {
         return { skip: 'this browser does not report layout shifts' };
     }

@@ -5,11 +5,14 @@
 #
 #   sh tests/ci/packages.sh <source folder>
 #
-# - the release's line in docs/releasing.md names every package of the
-#   README's Quick start and every tool that packaging/release.sh asks
-#   for, and the line for one target's files those that every target
-#   asks for (the targets' own packages are checked by the test "targets");
-#   (and the text there the tools of the machine's own targets);
+# - the release's install line in docs/releasing.md names every package
+#   of the README's Quick start and every tool that packaging/release.sh
+#   asks for;
+# - the install line for one target's files, in the same document, names
+#   the tools that every target asks for, and the text of that section
+#   names those that only this machine's own targets (release, source,
+#   deb) ask for; each cross target's own packages are checked by the
+#   test "targets";
 # - docs/web.md's line names the web target's packages of
 #   cmake/targets.txt and no package that is neither there nor in the
 #   Quick start;

@@ -13,13 +13,15 @@
 # empty (Wine, for one, would add to the user's menus and leave a folder
 # for its server behind). A target whose tools are missing is not built:
 # its row says SKIPPED and names them, with their Debian packages, and it
-# fails nothing. Each target's output goes to build/PRESET.log as well;
+# fails nothing. The tests that check.sh tried again, the way Wine fails
+# to start a program, are named under the table. Each target's output goes to build/PRESET.log as well;
 # --table writes the table to FILE too. The exit status is 1 when a
 # target failed.
 
 set -u
 cd "$(dirname "$0")/../.." || exit 1
 . tests/lib/targets.sh
+. tests/lib/junit.sh
 
 table_file=
 if [ "${1-}" = --table ]; then
@@ -41,6 +43,7 @@ row() {
     table=$(printf '%s\n%-15s %13s %14s  %s' "$table" "$@")
 }
 failed=no
+retried=
 mkdir -p build
 for preset; do
     echo "--- $preset"
@@ -94,10 +97,15 @@ for preset; do
     if [ -f "$junit" ]; then
         skipped=$(junit_figure "$junit" skipped)
         passed=$(($(junit_figure "$junit" tests) - $(junit_figure "$junit" failures) - skipped))
+        more=$(junit_report_retried "$junit" "$preset")
+        [ -z "$more" ] || retried="$retried
+$more"
     fi
     row "$preset" "$passed" "$skipped" "$result"
 done
 
+# The tests tried again (under Wine, see check.sh) go below the table.
+table=$table$retried
 echo
 printf '%s\n' "$table"
 [ -z "$table_file" ] || printf '%s\n' "$table" >"$table_file"

@@ -15,10 +15,7 @@
 set -eu
 cd "$(dirname "$0")/../.."
 web=${1:-build/web}
-fail() {
-    echo "same-bytes.sh: $*" >&2
-    exit 1
-}
+. tests/lib/fail.sh
 [ -f "$web/site/index.html" ] || fail "$web has no site: build the web preset first"
 [ -f "$web/site/compiler/manifest.json" ] ||
     fail "$web laid out the site without the editor's compiler, so there is nothing to compare it with"

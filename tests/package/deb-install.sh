@@ -31,10 +31,8 @@ fi
 # apt-get takes a package file by a path with a slash in it.
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
 
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
+# shellcheck source=tests/lib/fail.sh
+. "$here/../lib/fail.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing the Debian package needs root (it runs apt-get)"; exit 77; }
 [ -f "$deb" ] || fail "there is no $deb"

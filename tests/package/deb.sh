@@ -21,10 +21,8 @@ case=$1
 build=$2
 shift 2
 
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
+# shellcheck source=tests/lib/fail.sh
+. "$(dirname "$0")/../lib/fail.sh"
 
 # The package that "pack" made, the one .deb in BUILD.
 package() {

@@ -25,10 +25,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/lib/docs.sh
 . "$here/../lib/docs.sh"
 
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
+# shellcheck source=tests/lib/fail.sh
+. "$here/../lib/fail.sh"
 
 command -v man >/dev/null 2>&1 || { echo "SKIP: man is not installed (Debian package man-db)"; exit 77; }
 

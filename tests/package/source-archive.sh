@@ -34,10 +34,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/lib/static.sh
 . "$here/../lib/static.sh"
 
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
+# shellcheck source=tests/lib/fail.sh
+. "$here/../lib/fail.sh"
 
 skip() {
     echo "SKIP: $*"

@@ -31,10 +31,7 @@ set -eu
 cd "$(dirname "$0")/../.."
 . tests/lib/docs.sh
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. tests/lib/fail.sh
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: again.sh runs as root (in CI, or in a container): it mounts a file system and becomes the user nobody"

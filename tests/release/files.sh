@@ -21,10 +21,7 @@
 set -eu
 cd "$(dirname "$0")/../.."
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. tests/lib/fail.sh
 
 [ -f build/dist/SHA256SUMS ] || fail "no release in build/dist/: make one first (sh tests/release/make.sh)"
 (cd build/dist && sha256sum --quiet -c SHA256SUMS) || fail "a file of build/dist/ is not as SHA256SUMS says"

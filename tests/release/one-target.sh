@@ -14,10 +14,7 @@ set -eu
 cd "$(dirname "$0")/../.."
 . tests/lib/docs.sh
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. tests/lib/fail.sh
 
 [ -f build/dist/SHA256SUMS ] || fail "no release in build/dist/: make one first (sh tests/release/make.sh)"
 alone=$(doc_command docs/releasing.md "make the Windows zip alone")

@@ -40,10 +40,9 @@ if [ "${1:-}" = --list ]; then
 fi
 name=${1:?usage: sh tests/release/refuse.sh CASE | --list}
 
-fail() {
-    echo "FAILED: release refusal '$name': $*"
-    exit 1
-}
+# shellcheck source=tests/lib/fail.sh
+. "$here/../lib/fail.sh"
+failing="release refusal '$name'"
 
 skip() {
     echo "SKIP: $*"
