@@ -9,7 +9,7 @@
 // it, so they run in this order.
 
 import {
-    editorStatus, openEditor, pairs, pressButton, runEdited, section, shown, waitLong, waitState,
+    editorStatus, openEditor, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
 } from './driver.mjs';
 import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
@@ -298,6 +298,31 @@ async function longMessagesAreCut(tab) {
     }
 }
 
+// Control characters that a program writes are shown as marks wherever
+// its output is: as it comes, while it runs, and past the lines that are
+// paired, which are plain text.
+async function controlsInOutputAreMarks(tab) {
+    const writer = (lines, forever) => '#include <cstdio>\nint main() {\n'
+        + `    for (int i = 0; i < ${lines}; i++) {\n        std::printf("%d\\n", i);\n    }\n`
+        + '    std::printf("\\x1b[31mred\\n");\n    std::fflush(stdout);\n'
+        + `${forever ? '    for (;;) {\n    }\n' : ''}}\n`;
+    await putSource(tab, 'maskdemo', writer(3, true));
+    await pressButton(tab, 'maskdemo', 'run');
+    const live = await waitLong(tab, (css) => document.querySelector(css)?.textContent.includes('red')
+        && document.querySelector(css).textContent, `${section('maskdemo')} .output .live`);
+    await pressButton(tab, 'maskdemo', 'stop');
+    await waitState(tab, 'maskdemo', RUN_ENDS);
+    await runEdited(tab, 'maskdemo', writer(1100, false));
+    const plain = await waitLong(tab, (css) => [...document.querySelectorAll(css)].map((node) => node.textContent)
+        .join('').includes('red') && [...document.querySelectorAll(css)].map((node) => node.textContent).join(''),
+    `${section('maskdemo')} .output .plain`);
+    for (const [where, text] of [['as it came', live], ['past the paired lines', plain]]) {
+        if (text.includes('\x1b') || !text.includes('\u241b[31mred')) {
+            fail(`an escape written by the program is shown ${where} as ${JSON.stringify(text.slice(-20))}`);
+        }
+    }
+}
+
 // A source past the page's limit is not compiled, and says why;
 // nothing of the last run is left in the output.
 async function tooLongASourceIsRefused(tab) {
@@ -345,6 +370,8 @@ async function editsAndCompiles(tab) {
     await check('an endless template recursion meets clang\'s limit', () => endlessTemplateRecursionMeetsClangsLimit(tab));
     await check('hundreds of messages cut short, the rest on request, controls as marks',
         () => longMessagesAreCut(tab));
+    await check('control characters of the output marks, as it comes and past the paired lines',
+        () => controlsInOutputAreMarks(tab));
     await check('a source of 70,000 lines refused unrun', () => tooLongASourceIsRefused(tab));
 }
 
