@@ -230,6 +230,92 @@ function runLineProgram(reader, unitEnd, header, row, end) {
     }
 }
 
+// A unit's header of the line table, read up to its line program:
+// { header, files, unitEnd, programStart }, the header as
+// runLineProgram takes it and the names of the unit's files by number.
+function unitHeader(reader, strings) {
+    let unitLength = reader.u32();
+    let offsetSize = 4;
+    if (unitLength === 0xffffffff) {
+        unitLength = reader.uint(8);
+        offsetSize = 8;
+    }
+    const unitEnd = reader.at + unitLength;
+    const version = reader.u16();
+    if (version >= 5) {
+        reader.at += 2; // address and segment selector sizes
+    }
+    const headerLength = reader.uint(offsetSize);
+    const programStart = reader.at + headerLength;
+    const header = { minLength: reader.u8(), defaultFile: 1 };
+    if (version >= 4) {
+        reader.u8(); // maximum operations per instruction
+    }
+    reader.u8(); // default is_stmt
+    header.lineBase = (reader.u8() << 24) >> 24;
+    header.lineRange = reader.u8();
+    header.opcodeBase = reader.u8();
+    header.opcodeLengths = Array.from({ length: header.opcodeBase - 1 }, () => reader.u8());
+    const files = version >= 5 ? filesOfVersion5(reader, offsetSize, strings) : filesBefore5(reader);
+    return { header, files, unitEnd, programStart };
+}
+
+function filesOfVersion5(reader, offsetSize, strings) {
+    entries(reader, offsetSize, strings); // the directories
+    return entries(reader, offsetSize, strings);
+}
+
+function filesBefore5(reader) {
+    while (reader.cstring() !== '') {
+        // the directories, which the names are matched without
+    }
+    const files = [''];
+    for (let name = reader.cstring(); name !== ''; name = reader.cstring()) {
+        files.push(name);
+        reader.uleb();
+        reader.uleb();
+        reader.uleb();
+    }
+    return files;
+}
+
+// Adds to `ranges` what the unit's line program, at the reader, says of
+// `fileName`, each [start, end, line] with offsets in the module, whose
+// code starts at `code`.
+function unitRanges(reader, { header, files, unitEnd }, fileName, code, ranges) {
+    let open = null; // the row that the next row or the sequence's end closes
+    const close = (address) => {
+        // wasm-ld marks the code that it left out with addresses near
+        // 2^32, which are in no module.
+        if (open && open.line > 0 && address > open.address && open.address < 0xfffffff0
+            && baseName(files[open.file] ?? '') === fileName) {
+            ranges.push([open.address + code, address + code, open.line]);
+        }
+    };
+    runLineProgram(reader, unitEnd, header, (address, line, file) => {
+        close(address);
+        open = { address, line, file };
+    }, (address) => {
+        close(address);
+        open = null;
+    });
+}
+
+// `ranges` sorted by start, neighbours from the same line as one range.
+function merged(ranges) {
+    ranges.sort((a, b) => a[0] - b[0]);
+    const joined = [];
+    for (const range of ranges) {
+        const last = joined[joined.length - 1];
+        if (last && last[1] === range[0] && last[2] === range[2]) {
+            last[1] = range[1];
+        } else {
+            joined.push(range);
+        }
+    }
+    return joined;
+}
+
 // The lines of the source file named `fileName` (its name alone, without
 // folders) that the module's code comes from, as a list of
 // [start, end, line]: the code from start up to end, offsets in the
@@ -251,77 +337,12 @@ export function lineRanges(module, fileName) {
     const ranges = [];
     const reader = new Reader(table);
     while (reader.at < table.length) {
-        let unitLength = reader.u32();
-        let offsetSize = 4;
-        if (unitLength === 0xffffffff) {
-            unitLength = reader.uint(8);
-            offsetSize = 8;
+        const unit = unitHeader(reader, strings);
+        reader.at = unit.programStart;
+        if (unit.files.some((name) => baseName(name) === fileName)) {
+            unitRanges(reader, unit, fileName, code, ranges);
         }
-        const unitEnd = reader.at + unitLength;
-        const version = reader.u16();
-        if (version >= 5) {
-            reader.at += 2; // address and segment selector sizes
-        }
-        const headerLength = reader.uint(offsetSize);
-        const programStart = reader.at + headerLength;
-        const header = { minLength: reader.u8() };
-        if (version >= 4) {
-            reader.u8(); // maximum operations per instruction
-        }
-        reader.u8(); // default is_stmt
-        header.lineBase = (reader.u8() << 24) >> 24;
-        header.lineRange = reader.u8();
-        header.opcodeBase = reader.u8();
-        header.opcodeLengths = Array.from({ length: header.opcodeBase - 1 }, () => reader.u8());
-        let files;
-        if (version >= 5) {
-            entries(reader, offsetSize, strings); // the directories
-            files = entries(reader, offsetSize, strings);
-            header.defaultFile = 1;
-        } else {
-            while (reader.cstring() !== '') {
-                // the directories, which the names are matched without
-            }
-            files = [''];
-            for (let name = reader.cstring(); name !== ''; name = reader.cstring()) {
-                files.push(name);
-                reader.uleb();
-                reader.uleb();
-                reader.uleb();
-            }
-            header.defaultFile = 1;
-        }
-        reader.at = programStart;
-        if (files.some((name) => baseName(name) === fileName)) {
-            let open = null; // the row that the next row or the sequence's end closes
-            const close = (address) => {
-                // wasm-ld marks the code that it left out with addresses
-                // near 2^32, which are in no module.
-                if (open && open.line > 0 && address > open.address && open.address < 0xfffffff0
-                    && baseName(files[open.file] ?? '') === fileName) {
-                    ranges.push([open.address + code, address + code, open.line]);
-                }
-            };
-            runLineProgram(reader, unitEnd, header, (address, line, file) => {
-                close(address);
-                open = { address, line, file };
-            }, (address) => {
-                close(address);
-                open = null;
-            });
-        }
-        reader.at = unitEnd;
+        reader.at = unit.unitEnd;
     }
-    ranges.sort((a, b) => a[0] - b[0]);
-    // Neighbours from the same line are one range.
-    const merged = [];
-    for (const range of ranges) {
-        const last = merged[merged.length - 1];
-        if (last && last[1] === range[0] && last[2] === range[2]) {
-            last[1] = range[1];
-        } else {
-            merged.push(range);
-        }
-    }
-    return merged;
+    return merged(ranges);
 }
