@@ -8,11 +8,11 @@
 // there and to standard error is kept and handed back with its exit
 // status.
 
-import { moreCalls } from './wasi-more.js';
+import { bounded } from './wasi-bounds.js';
+import { argumentOf, moreCalls } from './wasi-more.js';
 
 const ESUCCESS = 0;
 const EBADF = 8;
-const EFAULT = 21;
 const ESPIPE = 70;
 
 const FILETYPE_CHARACTER_DEVICE = 2;
@@ -77,34 +77,24 @@ export async function run(module, options = {}) {
     // The calls, and the import object that holds them, inherit nothing:
     // a module may import only what is here, never a name such as
     // "constructor" that an ordinary object has from Object.prototype.
-    const calls = {
-        __proto__: null,
+    // Each is given its numbers unsigned, and only once its pointers and
+    // lengths are known to lie within the memory (wasi-bounds.js).
+    const name = options.name ?? 'program';
+    const calls = bounded({
         ...moreCalls({
             view,
             bytes: (at, length) => new Uint8Array(memory.buffer, at, length),
             isStandard,
-            name: options.name ?? 'program',
+            name,
             inputLeft: () => input.length - inputAt,
         }),
         fd_write(fd, iovs, count, writtenPtr) {
             if (!decoders[fd]) {
                 return EBADF;
             }
-            // The addresses are unsigned; a write whose iovecs or bytes lie
-            // past the program's memory writes nothing, as a system's would.
             const pieces = [];
-            const end = memory.buffer.byteLength;
-            const within = (at, length) => at + length <= end;
-            if (!within(iovs >>> 0, 8 * (count >>> 0)) || !within(writtenPtr >>> 0, 4)) {
-                return EFAULT;
-            }
-            for (let i = 0; i < count >>> 0; i++) {
-                const base = view().getUint32((iovs >>> 0) + 8 * i, true);
-                const length = view().getUint32((iovs >>> 0) + 8 * i + 4, true);
-                if (!within(base, length)) {
-                    return EFAULT;
-                }
-                pieces.push([base, length]);
+            for (let i = 0; i < count; i++) {
+                pieces.push([view().getUint32(iovs + 8 * i, true), view().getUint32(iovs + 8 * i + 4, true)]);
             }
             let total = 0;
             for (const [base, length] of pieces) {
@@ -116,7 +106,7 @@ export async function run(module, options = {}) {
                     options.onWrite?.(fd, text, length);
                 }
             }
-            view().setUint32(writtenPtr >>> 0, total, true);
+            view().setUint32(writtenPtr, total, true);
             return ESUCCESS;
         },
         fd_read(fd, iovs, count, readPtr) {
@@ -168,7 +158,7 @@ export async function run(module, options = {}) {
         proc_exit(status) {
             throw new Exit(status & 0xff);
         },
-    };
+    }, view, argumentOf(name).length);
 
     for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
         if (from !== WASI || kind !== 'function' || !Object.hasOwn(calls, name)) {
