@@ -45,7 +45,6 @@ const WORDS = {
         + 'does, or a floating-point value too large for the integer it was turned into',
     ruleUnreachable: 'stopped itself, as std::abort, a failed assert or a new that finds no memory '
         + 'for what it makes does',
-    ruleRecursion: 'ran out of stack, as endless recursion does',
     ruleIndirectCall: 'called a function through a pointer that does not point to a function of its type',
     ruleMemory: 'used memory that is not its own: an index past the end of an array, a bad pointer, '
         + 'or a recursion too deep for its stack',

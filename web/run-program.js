@@ -44,8 +44,8 @@ export function endOf(error, errors) {
     if (error instanceof Refused) {
         return { stopped: StopReason.REFUSED, module: error.module, name: error.importName };
     }
-    if (error instanceof StackOverflow) {
-        return { stopped: StopReason.STACK, mib: error.mib };
+    if (error instanceof StackOverflow || ranOutOfStack(error)) {
+        return error.mib ? { stopped: StopReason.STACK, mib: error.mib } : { stopped: StopReason.STACK };
     }
     if (error instanceof WebAssembly.RuntimeError && errors.match(RUNTIME_ERROR)) {
         // The last such line is the one written just before the trap.
@@ -58,24 +58,35 @@ export function endOf(error, errors) {
     if (error instanceof WebAssembly.RuntimeError) {
         return { stopped: StopReason.TRAP, rule: brokenRule(error.message), detail: error.message };
     }
-    if (error instanceof RangeError || error?.name === 'InternalError') {
-        // The engine's own stack ran out: endless recursion, most often.
-        // Firefox says so with an error of its own, "too much recursion";
-        // the page says it in its own words.
-        return { stopped: StopReason.STACK };
-    }
     return { stopped: StopReason.ERROR, detail: String(error?.message ?? error) };
 }
 
+// Whether `error` is the engine's own for a stack that ran out, as endless
+// recursion makes it, in WebAssembly as in JavaScript: V8's and
+// JavaScriptCore's RangeError, SpiderMonkey's InternalError (each seen in
+// its engine, see tests/unit/run-program.test.mjs), and the trap of
+// JavaScriptCore's that its library names so. Any other error, a
+// RangeError of the page's own among them, is no stack's.
+function ranOutOfStack(error) {
+    const message = String(error?.message ?? '');
+    return (error instanceof RangeError && message.startsWith('Maximum call stack size exceeded'))
+        || (error?.name === 'InternalError' && message.startsWith('too much recursion'))
+        || (error instanceof WebAssembly.RuntimeError && message.startsWith('Stack overflow'));
+}
+
 // What a program did that made the engine stop it (a trap), told from the
-// engine's own words (Chromium's, Firefox's and WebKit's are all matched
-// here): the key of the page's words for it, or null.
+// engine's own words (V8's, SpiderMonkey's and JavaScriptCore's, as
+// tests/unit/run-program.test.mjs has them from each): the key of the
+// page's words for it, or null. The first that matches is the rule:
+// JavaScriptCore's "Out of bounds Trunc operation" is a conversion and its
+// "Out of bounds call_indirect" a call, not a use of memory.
+// SpiderMonkey says "index out of bounds" of a call through a pointer
+// past the table too, which cannot be told from memory.
 const BROKEN_RULES = [
-    [/divi(de|sion) by zero/i, 'ruleDivideByZero'],
+    [/divi(de|sion) by zero|remainder by zero/i, 'ruleDivideByZero'],
     [/divide result unrepresentable|integer overflow|unrepresentable in integer|conversion to integer|trunc/i,
         'ruleIntegerOverflow'],
     [/unreachable/i, 'ruleUnreachable'],
-    [/call stack|too much recursion|stack size|stack overflow/i, 'ruleRecursion'],
     [/signature mismatch|null function|indirect call|call_indirect|table index/i, 'ruleIndirectCall'],
     [/out of bounds/i, 'ruleMemory'],
 ];

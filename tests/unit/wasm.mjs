@@ -35,9 +35,10 @@ const returns = (call) => call !== 'proc_exit';
 
 const I32 = 0x7f;
 const I64 = 0x7e;
-const op = {
-    call: 0x10, drop: 0x1a, i32Const: 0x41, i64Const: 0x42, i32Load: 0x28, i32Store: 0x36, unreachable: 0x00,
-    end: 0x0b,
+export const op = {
+    call: 0x10, callIndirect: 0x11, drop: 0x1a, i32Const: 0x41, i64Const: 0x42, f64Const: 0x44,
+    i32Load: 0x28, i32Store: 0x36, unreachable: 0x00, end: 0x0b,
+    i32DivS: 0x6d, i32DivU: 0x6e, i32RemS: 0x6f, i32RemU: 0x70, i64DivS: 0x7f, i32TruncF64S: 0xaa,
 };
 
 // A function's body of `code`, without locals.
@@ -96,6 +97,55 @@ export function wasiProgram(steps, data = {}) {
         ...section(11, vector(segments)),
     ]);
 }
+
+// A module without imports, with a memory of one page, whose functions
+// are `bodies` (each its code), the first exported as _start. Each
+// function is of the type ()->() but for those that `typed` gives
+// another: { INDEX: [PARAMETERS, RESULTS] }, each a count of i32s.
+// `table` lists the functions in a table from its start; a null is no
+// function.
+export function plainModule(bodies, { typed = {}, table = [] } = {}) {
+    const types = [[0x60, 0, 0], ...Object.values(typed).map(([params, results]) =>
+        [0x60, ...vector(Array(params).fill([I32])), ...vector(Array(results).fill([I32]))])];
+    const typeOf = (n) => (typed[n] ? 1 + Object.keys(typed).indexOf(String(n)) : 0);
+    const functions = bodies.map((unused, n) => uleb(typeOf(n)));
+    const filled = table.flatMap((entry, n) => (entry === null ? [] : [[n, entry]]));
+    return new Uint8Array([
+        ...HEADER,
+        ...section(1, vector(types)),
+        ...section(3, vector(functions)),
+        ...section(4, vector([[0x70, 0x00, ...uleb(table.length)]])),
+        ...section(5, vector([[0x00, 1]])),
+        ...section(7, vector([[...name('_start'), 0x00, 0]])),
+        ...section(9, vector(filled.map(([at, entry]) =>
+            [0x00, op.i32Const, ...sleb(at), op.end, ...vector([uleb(entry)])]))),
+        ...section(10, vector(bodies.map(body))),
+    ]);
+}
+
+// The eight bytes of a double, for f64.const.
+export const f64 = (value) => [...new Uint8Array(new Float64Array([value]).buffer)];
+
+// Modules that trap as soon as they start, each in a way of its own that a
+// C++ program compiled to WebAssembly can meet, by name.
+const i32 = (value) => [op.i32Const, ...sleb(value)];
+export const TRAPS = {
+    divideByZero: plainModule([[...i32(1), ...i32(0), op.i32DivS, op.drop]]),
+    remainderByZero: plainModule([[...i32(1), ...i32(0), op.i32RemS, op.drop]]),
+    // The smallest int divided by -1, whose quotient does not fit.
+    divideOverflow: plainModule([[...i32(-(2 ** 31)), ...i32(-1), op.i32DivS, op.drop]]),
+    floatTooLarge: plainModule([[op.f64Const, ...f64(1e10), op.i32TruncF64S, op.drop]]),
+    floatNaN: plainModule([[op.f64Const, ...f64(NaN), op.i32TruncF64S, op.drop]]),
+    unreachable: plainModule([[op.unreachable]]),
+    recursion: plainModule([[op.call, 0]]),
+    // Calls through the table: to an entry with no function, to one of
+    // another type, and past its end.
+    nullCall: plainModule([[...i32(0), op.callIndirect, 0, 0]], { table: [null] }),
+    badSignature: plainModule([[...i32(7), ...i32(0), op.callIndirect, 1, 0], [], []],
+        { typed: { 2: [1, 0] }, table: [1] }),
+    pastTable: plainModule([[...i32(5), op.callIndirect, 0, 0], []], { table: [1] }),
+    memory: plainModule([[...i32(70000), op.i32Load, 2, 0, op.drop]]),
+};
 
 // Little-endian bytes of a 32-bit number, for data and iovecs.
 export const u32 = (...values) => values.flatMap((value) => [0, 8, 16, 24].map((shift) => (value >>> shift) & 0xff));
