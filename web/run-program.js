@@ -15,6 +15,32 @@ import { Refused, run, StackOverflow } from './wasi.js';
 // page lets it (limits.js).
 export class OutputLimit extends Error {}
 
+// What a program may still write of its `bytes` of output. take(text,
+// length) gives what is kept of a write of `length` bytes, its text: all
+// of it while it fits; of the write that goes past the limit, as many
+// whole characters as fit, and `over` is true from then on; of every
+// write after that, nothing.
+export class OutputBudget {
+    constructor(bytes) {
+        this.left = bytes;
+        this.over = false;
+    }
+
+    take(text, length) {
+        if (this.over) {
+            return '';
+        }
+        if (length <= this.left) {
+            this.left -= length;
+            return text;
+        }
+        const fits = new TextEncoder().encode(text).subarray(0, this.left);
+        this.left = 0;
+        this.over = true;
+        return new TextDecoder().decode(fits).replace(/\uFFFD$/, '');
+    }
+}
+
 // The line that undefined.cpp writes to standard error before it stops a
 // program: "file.cpp:LINE:COLUMN: runtime error: WHAT".
 const RUNTIME_ERROR = /^([^\n:]*):(\d+):(\d+): runtime error: ([^\n]*)$/gm;

@@ -78,14 +78,17 @@ function within(name, args, view, argument) {
     });
 }
 
-// The calls of `calls`, each checked first: the 32-bit numbers that it is
-// given are made unsigned, as every one of WASI's is, and a call whose
-// memory does not fit in `view()` answers EFAULT. `argument` is the size
-// of the program's argument.
-export function bounded(calls, view, argument) {
+// The calls of `calls`, each checked first: `refuse()` is called, which
+// may throw in place of the call, the 32-bit numbers that it is given are
+// made unsigned, as every one of WASI's is, and a call whose memory does
+// not fit in `view()` answers EFAULT. `argument` is the size of the
+// program's argument. The check is the one frame between the program's
+// and the call's (observe.js reads the program's frames under onWrite).
+export function bounded(calls, view, argument, refuse = () => {}) {
     const checked = { __proto__: null };
     for (const [name, call] of Object.entries(calls)) {
         checked[name] = (...given) => {
+            refuse();
             const args = given.map((arg) => (typeof arg === 'number' ? arg >>> 0 : arg));
             return within(name, args, view(), argument) ? call(...args) : EFAULT;
         };

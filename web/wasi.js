@@ -62,8 +62,10 @@ export class StackOverflow extends Error {
 // length)`, when given, is called for each piece of a write that is not
 // empty, with its text and its length in bytes, while the program's
 // frames are still on the stack below it; what it throws stops the
-// program and comes out of run. `options.input`, a string, is the
-// program's standard input.
+// program and comes out of run, whatever the program does then: one that
+// catches it (WebAssembly's catch_all does) gets it again from every call
+// that it makes, and run throws it when the program returns.
+// `options.input`, a string, is the program's standard input.
 export async function run(module, options = {}) {
     // The text written to each stream so far, decoded as it comes.
     const written = { [STDOUT]: '', [STDERR]: '' };
@@ -74,18 +76,27 @@ export async function run(module, options = {}) {
     const view = () => new DataView(memory.buffer);
     const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
 
+    let stopped = null; // { error }, once onWrite has thrown error
+    const refuse = () => {
+        if (stopped) {
+            throw stopped.error;
+        }
+    };
+
     // The calls, and the import object that holds them, inherit nothing:
     // a module may import only what is here, never a name such as
     // "constructor" that an ordinary object has from Object.prototype.
-    // Each is given its numbers unsigned, and only once its pointers and
-    // lengths are known to lie within the memory (wasi-bounds.js).
-    const name = options.name ?? 'program';
+    // Each is checked first (wasi-bounds.js): it throws again what stopped
+    // the program, once something has, and it is given its numbers
+    // unsigned, and only once its pointers and lengths are known to lie
+    // within the memory.
+    const programName = options.name ?? 'program';
     const calls = bounded({
         ...moreCalls({
             view,
             bytes: (at, length) => new Uint8Array(memory.buffer, at, length),
             isStandard,
-            name,
+            name: programName,
             inputLeft: () => input.length - inputAt,
         }),
         fd_write(fd, iovs, count, writtenPtr) {
@@ -103,7 +114,12 @@ export async function run(module, options = {}) {
                 written[fd] += text;
                 total += length;
                 if (length > 0) {
-                    options.onWrite?.(fd, text, length);
+                    try {
+                        options.onWrite?.(fd, text, length);
+                    } catch (error) {
+                        stopped = { error };
+                        throw error;
+                    }
                 }
             }
             view().setUint32(writtenPtr, total, true);
@@ -158,7 +174,7 @@ export async function run(module, options = {}) {
         proc_exit(status) {
             throw new Exit(status & 0xff);
         },
-    }, view, argumentOf(name).length);
+    }, view, argumentOf(programName).length, refuse);
 
     for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
         if (from !== WASI || kind !== 'function' || !Object.hasOwn(calls, name)) {
@@ -173,6 +189,7 @@ export async function run(module, options = {}) {
     try {
         instance.exports._start();
     } catch (error) {
+        refuse();
         if (error instanceof WebAssembly.RuntimeError && stackTop !== null
             && stackPointer.value >>> 0 > stackTop) {
             throw new StackOverflow(stackTop / (1024 * 1024));
@@ -182,6 +199,7 @@ export async function run(module, options = {}) {
         }
         status = error.status;
     }
+    refuse();
     return {
         stdout: written[STDOUT] + decoders[STDOUT].decode(),
         stderr: written[STDERR] + decoders[STDERR].decode(),

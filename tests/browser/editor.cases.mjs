@@ -136,6 +136,33 @@ export const editCases = [
         first: '0', whole: Array.from({ length: 1500 }, (unused, n) => `${n}\n`).join('') },
 ];
 
+// Writes 40,000 bytes at a time, each in one write, in a call that
+// catches whatever the write throws.
+const catchingWriter = `#include <cstdio>
+#include <cstring>
+
+static char block[40000];
+
+extern "C" void writeBlock()
+{
+    std::fwrite(block, 1, sizeof block, stdout);
+}
+
+__attribute__((target("exception-handling")))
+void writeCatching()
+{
+    asm volatile("try\\ncall writeBlock\\ncatch_all\\nend_try\\n" ::: "memory");
+}
+
+int main()
+{
+    std::memset(block, 'x', sizeof block);
+    for (;;) {
+        writeCatching();
+    }
+}
+`;
+
 // Programs that do not end well, and what the page must say of each, in
 // its status line: it must stop them and go on working.
 export const stopCases = [
@@ -150,6 +177,11 @@ export const stopCases = [
     { what: 'an endless writer', source: beforeReturn(sourceOf('maskdemo'),
         '    for (;;) {\n        std::cout << "0123456789abcdef";\n    }'),
         says: 'the page\'s output limit', bytes: 64 * 1024 }, // the lesson's lines, then the rest
+    // A program that catches the page's own exception, thrown from the
+    // write past the limit, with WebAssembly's catch_all, and writes on
+    // for ever: the output still ends at the limit, and the run there.
+    { what: 'a writer that catches the exception of the limit', source: catchingWriter,
+        says: 'the page\'s output limit', bytes: 64 * 1024 },
     { what: 'a write far past memory', source: beforeReturn(sourceOf('maskdemo'),
         '    *reinterpret_cast<volatile int *>(0x7ffffff0) = 1;'),
         says: 'Stopped: it used memory that is not its own' },

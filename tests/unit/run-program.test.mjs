@@ -5,7 +5,9 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { StopReason } from '../../web/editor-states.js';
-import { brokenRule, endOf, lessonStoppedText, OutputLimit, runProgram, stoppedText } from '../../web/run-program.js';
+import {
+    brokenRule, endOf, lessonStoppedText, OutputBudget, OutputLimit, runProgram, stoppedText,
+} from '../../web/run-program.js';
 import { Raised } from '../../web/wasi-more.js';
 import { Refused, StackOverflow } from '../../web/wasi.js';
 import { engineError, ENGINE_WORDS, STACK } from './engine-words.mjs';
@@ -143,4 +145,23 @@ describe('stoppedText', () => {
             + '(memory access out of bounds). arithdemo.wasm may be damaged, since the program as built runs '
             + 'to its end. Load the page again, or build or download it again.');
     });
+});
+
+describe('OutputBudget', () => {
+    // Writes in turn, each [text, its length in bytes], within a budget of
+    // 10 bytes, and what is kept of each, with `over` after it.
+    const cases = [
+        ['writes that fit, to the byte', [['abcd', 4], ['efghij', 6]], [['abcd', false], ['efghij', false]]],
+        ['a write past the limit, cut there, and every one after it, kept of none',
+            [['abcdefgh', 8], ['ijklmn', 6], ['opqrstuvwxyz', 12], ['q', 1]],
+            [['abcdefgh', false], ['ij', true], ['', true], ['', true]]],
+        ['a character cut in two by the limit, left out', [['abcdefghi', 9], ['é', 2]], [['abcdefghi', false], ['', true]]],
+        ['a first write far past the limit', [['x'.repeat(30), 30], ['y', 1]], [['x'.repeat(10), true], ['', true]]],
+    ];
+    for (const [what, writes, kept] of cases) {
+        it(`keeps ${what}`, () => {
+            const budget = new OutputBudget(10);
+            assert.deepEqual(writes.map(([text, length]) => [budget.take(text, length), budget.over]), kept);
+        });
+    }
 });

@@ -54,6 +54,22 @@ describe('run', () => {
         assert.equal(calls, 1);
     });
 
+    // The program catches what onWrite throws (catch_all), writes again and
+    // returns: the write gets the same again, and so does run.
+    it('stops the program with what onWrite throws, though it catches that', async () => {
+        const stop = new Error('stop');
+        let calls = 0;
+        const caught = { catching: [write(1, 1)] };
+        await assert.rejects(run(program([caught, caught, { catching: [{ exitWith: 0 }] }],
+            { 16: u32(64, 1), 64: text('x') }), {
+            onWrite: () => {
+                calls += 1;
+                throw stop;
+            },
+        }), (error) => error === stop);
+        assert.equal(calls, 1);
+    });
+
     // Each program ends with proc_exit of the number at one address.
     const cases = [
         ['the count of bytes that fd_write wrote', [write(1, 2), { exitWith: COUNT }],

@@ -37,9 +37,10 @@ const I32 = 0x7f;
 const I64 = 0x7e;
 export const op = {
     call: 0x10, callIndirect: 0x11, drop: 0x1a, i32Const: 0x41, i64Const: 0x42, f64Const: 0x44,
-    i32Load: 0x28, i32Store: 0x36, unreachable: 0x00, end: 0x0b,
+    i32Load: 0x28, i32Store: 0x36, unreachable: 0x00, end: 0x0b, try: 0x06, catchAll: 0x19, loop: 0x03, br: 0x0c,
     i32DivS: 0x6d, i32DivU: 0x6e, i32RemS: 0x6f, i32RemU: 0x70, i64DivS: 0x7f, i32TruncF64S: 0xaa,
 };
+const EMPTY_BLOCK = 0x40;
 
 // A function's body of `code`, without locals.
 const body = (code) => [...uleb(code.length + 2), 0, ...code, op.end];
@@ -51,10 +52,16 @@ const body = (code) => [...uleb(code.length + 2), 0, ...code, op.end];
 //       wasi_snapshot_preview1 and stores its result at ADDRESS (or drops it)
 //   { exitWith: ADDRESS }  proc_exit with the number at ADDRESS
 //   { trap: true }         traps
+//   { catching: [STEP...] } makes the steps inside a try that catches
+//       whatever is thrown (catch_all), and goes on after it
+//   { spin: true }         loops for ever
 //
 // `data` is { ADDRESS: BYTES } for the memory at the start.
 export function wasiProgram(steps, data = {}) {
     const called = (list) => list.flatMap((step) => {
+        if (step.catching) {
+            return called(step.catching);
+        }
         if (step.call) {
             return [step.call];
         }
@@ -69,6 +76,12 @@ export function wasiProgram(steps, data = {}) {
     const code = (step) => {
         if (step.trap) {
             return [op.unreachable];
+        }
+        if (step.spin) {
+            return [op.loop, EMPTY_BLOCK, op.br, 0, op.end];
+        }
+        if (step.catching) {
+            return [op.try, EMPTY_BLOCK, ...step.catching.flatMap(code), op.catchAll, op.end];
         }
         if (step.exitWith !== undefined) {
             return [op.i32Const, ...sleb(step.exitWith), op.i32Load, 2, 0, op.call, ...index('proc_exit')];
