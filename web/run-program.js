@@ -6,7 +6,7 @@
 // so that the two say the same things in the same words.
 
 import { StopReason } from './editor-states.js';
-import { words } from './messages.js';
+import { WORD_KEYS, words } from './messages.js';
 import { writers } from './observe.js';
 import { Raised } from './wasi-more.js';
 import { Refused, run, StackOverflow } from './wasi.js';
@@ -42,8 +42,53 @@ export class OutputBudget {
 }
 
 // The line that undefined.cpp writes to standard error before it stops a
-// program: "file.cpp:LINE:COLUMN: runtime error: WHAT".
-const RUNTIME_ERROR = /^([^\n:]*):(\d+):(\d+): runtime error: ([^\n]*)$/gm;
+// program: "FILE:LINE:COLUMN: runtime error: KIND NAME="VALUE"...", the
+// kind and the values in the fixed form that undefined.cpp tells.
+const RUNTIME_ERROR = /^([^\n:]*):(\d+):(\d+): runtime error: ([a-z-]+)((?: [a-z]+="(?:[^"\\\n]|\\.)*")*)$/gm;
+const VALUE = / ([a-z]+)="((?:[^"\\]|\\.)*)"/g;
+
+// What a line of undefined.cpp's says, from the groups of RUNTIME_ERROR:
+// { file, line, column, kind, values }, values by their names.
+function undefinedStop([, file, line, column, kind, values]) {
+    const named = {};
+    for (const [, name, value] of values.matchAll(VALUE)) {
+        named[name] = value.replace(/\\(.)/g, '$1');
+    }
+    return { file, line: Number(line), column: Number(column), kind, values: named };
+}
+
+// What the program did, `stop` as undefinedStop gives it, in the page's words.
+export function undefinedWhat({ kind, values }) {
+    const key = `undefined${kind.replace(/(?:^|-)([a-z])/g, (dash, letter) => letter.toUpperCase())}`;
+    return WORD_KEYS.includes(key) ? words(key, values) : words('undefinedUnknown', { kind });
+}
+
+// The line that the page shows for a line of undefined.cpp's, `stop`: the
+// place as the compiler writes one, and what happened in the page's words.
+export function undefinedLine(stop) {
+    return `${stop.file}:${stop.line}:${stop.column}: runtime error: ${undefinedWhat(stop)}`;
+}
+
+// The program `file` wrote `text` to standard error: what the page is to
+// show of it, and to read with endOf. Each line of undefined.cpp's is
+// shown in the page's words (undefinedLine); and when its place is not in
+// `file` but in a header of the library, it is moved, in both, to the
+// program's own place that `place()` finds ({ line, column }), while the
+// program's frames are on the stack, when it finds one.
+export function errorsSeen(text, file, place) {
+    let read = text;
+    const shown = text.replace(RUNTIME_ERROR, (...groups) => {
+        let stop = undefinedStop(groups);
+        const own = stop.file === file ? null : place();
+        if (own) {
+            stop = { ...stop, file, ...own };
+            const [whole, , , , kind, values] = groups;
+            read = read.replace(whole, `${file}:${own.line}:${own.column}: runtime error: ${kind}${values}`);
+        }
+        return undefinedLine(stop);
+    });
+    return { shown, read };
+}
 
 // Runs the compiled `module` to its end, with wasi.js's run and its
 // options { name, input, onWrite }; `errors`, when given, tells what the
@@ -75,8 +120,7 @@ export function endOf(error, errors) {
     }
     if (error instanceof WebAssembly.RuntimeError && errors.match(RUNTIME_ERROR)) {
         // The last such line is the one written just before the trap.
-        const [, file, line, column, what] = [...errors.matchAll(RUNTIME_ERROR)].pop();
-        return { stopped: StopReason.UNDEFINED, file, line: Number(line), column: Number(column), what };
+        return { stopped: StopReason.UNDEFINED, ...undefinedStop([...errors.matchAll(RUNTIME_ERROR)].pop()) };
     }
     if (error instanceof Raised) {
         return { stopped: StopReason.SIGNAL, signal: error.signal };
@@ -132,7 +176,7 @@ export function stoppedText(end, name) {
     case StopReason.SIGNAL: return words('stoppedSignal', end);
     case StopReason.UNDEFINED: return words('stoppedUndefined', {
         where: words('undefinedWhere', { line: end.line, file: end.file === `${name}.cpp` ? '' : end.file }),
-        what: end.what });
+        what: undefinedWhat(end) });
     case StopReason.REFUSED: return words('stoppedRefused', end);
     case StopReason.STACK: return words('stoppedStack', end);
     // The engine's own words are said only where the page has none of its

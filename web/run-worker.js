@@ -11,8 +11,9 @@
 // the output limit, as soon as the program writes past it.
 
 import { StopReason } from './editor-states.js';
-import { writerFinder } from './observe.js';
-import { OutputBudget, OutputLimit, runProgram } from './run-program.js';
+import { placeAt } from './lines.js';
+import { wasmOffsets, writerFinder } from './observe.js';
+import { errorsSeen, OutputBudget, OutputLimit, runProgram } from './run-program.js';
 
 // The writes are sent as they come, but after the first few a burst of
 // them goes in one message, so that a program that writes a character at
@@ -63,17 +64,22 @@ onmessage = async ({ data: { bytes, ranges, name, outputLimit, input } }) => {
     const finder = writerFinder(ranges);
     const sender = new Sender();
     const budget = new OutputBudget(outputLimit);
-    let errors = ''; // what the program wrote to standard error
+    const file = `${name}.cpp`;
+    let errors = ''; // what the program wrote to standard error, for endOf
     // Past the limit nothing more is kept or sent, and the run ends there
     // and then, whatever the program does with the exception (a module may
-    // catch it): the page ends the worker at the end it is sent.
+    // catch it): the page ends the worker at the end it is sent. What
+    // undefined.cpp writes is sent in the page's words, at the program's
+    // own line, which its frames on the stack tell.
     const onWrite = (fd, text, length) => {
         if (budget.over) {
             throw new OutputLimit();
         }
-        const kept = budget.take(text, length);
+        let kept = budget.take(text, length);
         if (fd === 2) {
-            errors += kept;
+            const seen = errorsSeen(kept, file, () => placeAt(bytes, file, wasmOffsets()));
+            errors += seen.read;
+            kept = seen.shown;
         }
         sender.add({ fd, text: kept, line: fd === 1 ? finder() : null });
         if (budget.over) {

@@ -187,8 +187,9 @@ export const stopCases = [
         says: 'Stopped: it used memory that is not its own' },
 ];
 
-// Undefined behaviour, each case on the line before the lesson's return:
-// the program stops there and says what it did.
+// Undefined behaviour, each case on the line before the lesson's return,
+// with the header that it includes (`include`): the program stops at the
+// case's last line (or the one `line` before it) and says what it did.
 export const undefinedCases = [
     { what: 'a signed overflow', code: '    int big = 2147483647;\n    std::cout << big + 1 << "\\n";',
         says: '2147483647 + 1 does not fit in an int' },
@@ -206,6 +207,20 @@ export const undefinedCases = [
     { what: 'an index past an array',
         code: '    int a[3] = {1, 2, 3};\n    int i = 3;\n    std::cout << a[i] << "\\n";',
         says: 'index 3 is out of bounds for int[3]' },
+    // clang takes a struct's last array for one of any size, but for
+    // -fstrict-flex-arrays.
+    { what: 'an index past a struct\'s last array',
+        code: '    struct { int n; int a[3]; } s{};\n    int i = 3;\n    std::cout << s.a[i] << "\\n";',
+        says: 'index 3 is out of bounds for int[3]' },
+    // Found in the library's header, by the library's own check, and told
+    // at the line that used it.
+    { what: 'an index just past a std::array', include: 'array',
+        code: '    std::array<int, 5> a{};\n    int i = 5;\n    std::cout << a[i] << "\\n";',
+        says: 'the C++ library found a use of it that breaks its rules, "out-of-bounds access in std::array<T, N>"' },
+    { what: 'a double too large for an int', code: '    std::cout << (int)1e10 << "\\n";',
+        says: 'the double 1e+10 does not fit in an int' },
+    { what: 'a write through nullptr', code: '    int *p = nullptr;\n    *p = 42;\n    std::cout << *p << "\\n";',
+        line: -1, says: 'a write of an int through a null pointer' },
 ];
 
 // Programs that reach for what the page does not give them, by importing

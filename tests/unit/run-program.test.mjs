@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { StopReason } from '../../web/editor-states.js';
 import {
-    brokenRule, endOf, lessonStoppedText, OutputBudget, OutputLimit, runProgram, stoppedText,
+    brokenRule, endOf, errorsSeen, lessonStoppedText, OutputBudget, OutputLimit, runProgram, stoppedText,
+    undefinedWhat,
 } from '../../web/run-program.js';
 import { Raised } from '../../web/wasi-more.js';
 import { Refused, StackOverflow } from '../../web/wasi.js';
@@ -53,7 +54,7 @@ describe('runProgram', () => {
 });
 
 describe('endOf', () => {
-    const UNDEFINED = 'maskdemo.cpp:6:15: runtime error: 2147483647 + 1 does not fit in an int\n';
+    const UNDEFINED = 'maskdemo.cpp:6:15: runtime error: overflow op="+" type="int" left="2147483647" right="1"\n';
     const cases = [
         ['the output limit', new OutputLimit(), '', { stopped: StopReason.OUTPUT }],
         ['an import refused', new Refused('env', 'reach'), '',
@@ -72,8 +73,13 @@ describe('endOf', () => {
         ['an InternalError of another kind', internalError('out of memory'), '',
             { stopped: StopReason.ERROR, detail: 'out of memory' }],
         ['undefined behaviour, its line written before the trap', trap('unreachable'), `x\n${UNDEFINED}`,
-            { stopped: StopReason.UNDEFINED, file: 'maskdemo.cpp', line: 6, column: 15,
-                what: '2147483647 + 1 does not fit in an int' }],
+            { stopped: StopReason.UNDEFINED, file: 'maskdemo.cpp', line: 6, column: 15, kind: 'overflow',
+                values: { op: '+', type: 'int', left: '2147483647', right: '1' } }],
+        ['undefined behaviour, the last of two lines', trap('unreachable'),
+            `${UNDEFINED}a.cpp:1:2: runtime error: missing-return\n`,
+            { stopped: StopReason.UNDEFINED, file: 'a.cpp', line: 1, column: 2, kind: 'missing-return', values: {} }],
+        ['a trap after a line of another form', trap('unreachable'), 'a.cpp:1:2: runtime error: something else\n',
+            { stopped: StopReason.TRAP, rule: 'ruleUnreachable', detail: 'unreachable' }],
         ['a recursion after such a line', new RangeError('Maximum call stack size exceeded'), UNDEFINED,
             { stopped: StopReason.STACK }],
         ['a trap', trap('unreachable'), 'not the line\n',
@@ -99,12 +105,12 @@ describe('stoppedText', () => {
         [{ stopped: StopReason.OUTPUT },
             'Stopped: it wrote 64 KiB, the page\'s output limit; the output shown ends there.'],
         [{ stopped: StopReason.SIGNAL, signal: 6 }, 'Stopped: the program raised signal 6.'],
-        [{ stopped: StopReason.UNDEFINED, file: 'maskdemo.cpp', line: 6, column: 15,
-            what: '2147483647 + 1 does not fit in an int' },
+        [{ stopped: StopReason.UNDEFINED, file: 'maskdemo.cpp', line: 6, column: 15, kind: 'overflow',
+            values: { op: '+', type: 'int', left: '2147483647', right: '1' } },
         'Stopped at line 6: 2147483647 + 1 does not fit in an int: its behaviour is undefined in C++, '
             + 'so the page stops the program there.'],
-        [{ stopped: StopReason.UNDEFINED, file: 'include/c++/v1/array', line: 220, column: 12,
-            what: 'index 5 is out of bounds for int[5]' },
+        [{ stopped: StopReason.UNDEFINED, file: 'include/c++/v1/array', line: 220, column: 12, kind: 'index',
+            values: { type: 'int[5]', index: '5' } },
         'Stopped at line 220 of include/c++/v1/array: index 5 is out of bounds for int[5]: its behaviour is '
             + 'undefined in C++, so the page stops the program there.'],
         [{ stopped: StopReason.REFUSED, module: 'env', name: 'reach' },
@@ -162,6 +168,75 @@ describe('OutputBudget', () => {
         it(`keeps ${what}`, () => {
             const budget = new OutputBudget(10);
             assert.deepEqual(writes.map(([text, length]) => [budget.take(text, length), budget.over]), kept);
+        });
+    }
+});
+
+// Each kind of undefined behaviour that undefined.cpp tells, with its
+// values, in the page's words.
+describe('undefinedWhat', () => {
+    const cases = [
+        ['overflow', { op: '*', type: 'long', left: '-3', right: '2147483647' },
+            '-3 * 2147483647 does not fit in a long'],
+        ['overflow', { op: '+', type: '__int128' }, 'a value + a value does not fit in a __int128'],
+        ['negate-overflow', { type: 'int', value: '-2147483648' }, '-(-2147483648) does not fit in an int'],
+        ['division-by-zero', { type: 'int', left: '7' }, 'division by zero: 7 divided by 0'],
+        ['division-overflow', { type: 'int', left: '-2147483648', right: '-1' },
+            '-2147483648 divided by -1 does not fit in an int'],
+        ['shift-negative', { count: '-1' }, 'a shift by -1, a negative count'],
+        ['shift-too-far', { type: 'unsigned int', count: '32', bits: '32' },
+            'a shift by 32, not less than the 32 bits of an unsigned int'],
+        ['shift-of-negative', { left: '-2', count: '3' }, '-2 << 3 shifts a negative value left'],
+        ['shift-overflow', { type: 'int', left: '1073741824', count: '2' }, '1073741824 << 2 does not fit in an int'],
+        ['index', { type: 'int[5]', index: '5' }, 'index 5 is out of bounds for int[5]'],
+        ['missing-return', {}, 'the end of a function that returns a value was reached without a return'],
+        ['float-cast-overflow', { from: 'double', to: 'int', value: '1e+10' }, 'the double 1e+10 does not fit in an int'],
+        ['null-pointer', { access: 'store', type: 'int' }, 'a write of an int through a null pointer'],
+        ['null-pointer', { access: 'load', type: 'Point' }, 'a read of a Point through a null pointer'],
+        ['null-pointer', { access: 'member-call', type: 'S' }, 'a member function of a S called through a null pointer'],
+        ['null-pointer', { access: 'reference', type: 'int' }, 'a reference to an int bound to a null pointer'],
+        ['null-pointer', { access: 'something new', type: 'int' }, 'a null pointer used as an int'],
+        ['bad-pointer', { access: 'load', type: 'int', address: '0x3' }, 'an int used at 0x3, which does not hold one'],
+        ['library-check', { check: '__n < _Size', text: 'out-of-bounds access in std::array<T, N>' },
+            'the C++ library found a use of it that breaks its rules, "out-of-bounds access in std::array<T, N>"'],
+        ['a-new-kind', { x: '1' }, 'undefined behaviour of a kind that the page has no words for (a-new-kind)'],
+    ];
+    for (const [kind, values, text] of cases) {
+        it(`words ${kind} of ${JSON.stringify(values)}`, () => {
+            assert.equal(undefinedWhat({ kind, values }), text);
+        });
+    }
+});
+
+// What the page shows of the program's standard error, and reads: the
+// lines of undefined.cpp's worded, those in a header at the program's own
+// place when the stack tells it.
+describe('errorsSeen', () => {
+    const header = 'include/c++/v1/array:220:12: runtime error: index type="int[5]" index="5"';
+    const cases = [
+        ['text of the program\'s own, as it is', 'a.cpp:1:2: runtime error: written by the program\n', null, {
+            shown: 'a.cpp:1:2: runtime error: written by the program\n',
+            read: 'a.cpp:1:2: runtime error: written by the program\n' }],
+        ['a line in the program\'s file, worded where it is',
+            'before\nmaskdemo.cpp:6:15: runtime error: overflow op="+" type="int" left="2147483647" right="1"\n',
+            { line: 99, column: 9 }, {
+                shown: 'before\nmaskdemo.cpp:6:15: runtime error: 2147483647 + 1 does not fit in an int\n',
+                read: 'before\nmaskdemo.cpp:6:15: runtime error: overflow op="+" type="int" left="2147483647" '
+                    + 'right="1"\n' }],
+        ['a line in a header, at the program\'s place that the stack tells', `${header}\n`, { line: 14, column: 22 }, {
+            shown: 'maskdemo.cpp:14:22: runtime error: index 5 is out of bounds for int[5]\n',
+            read: 'maskdemo.cpp:14:22: runtime error: index type="int[5]" index="5"\n' }],
+        ['a line in a header, where the stack tells nothing', `${header}\n`, null, {
+            shown: 'include/c++/v1/array:220:12: runtime error: index 5 is out of bounds for int[5]\n',
+            read: `${header}\n` }],
+        ['a value with a quote and a backslash in it',
+            'maskdemo.cpp:3:4: runtime error: null-pointer access="load" type="Pair<\\"a\\\\b\\">"\n', null, {
+                shown: 'maskdemo.cpp:3:4: runtime error: a read of a Pair<"a\\b"> through a null pointer\n',
+                read: 'maskdemo.cpp:3:4: runtime error: null-pointer access="load" type="Pair<\\"a\\\\b\\">"\n' }],
+    ];
+    for (const [what, text, place, seen] of cases) {
+        it(`shows and reads ${what}`, () => {
+            assert.deepEqual(errorsSeen(text, 'maskdemo.cpp', () => place), seen);
         });
     }
 });
