@@ -114,6 +114,13 @@ const maskdemo = readFileSync(join(site, 'maskdemo.cpp'), 'utf8');
 // too. The median of `times` wall times in ms, or undefined.
 const manifest = compilerFiles.length > 0
     ? JSON.parse(readFileSync(join(compilerDir, 'manifest.json'), 'utf8')) : null;
+// The editor's clang is newer than this machine's (Debian 12's is clang
+// 14), which does not know each of its -f flags: those are left out here,
+// and named under the figures. (One after -Xclang is the compiler's own.)
+const nativeFlags = (manifest?.flags ?? []).filter((flag, n, all) => !flag.startsWith('-f')
+    || all[n - 1] === '-Xclang'
+    || spawnSync('clang++', ['-x', 'c++', '-fsyntax-only', flag, '-'], { input: '' }).status === 0);
+const nativeLeftOut = (manifest?.flags ?? []).filter((flag) => !nativeFlags.includes(flag));
 const scratch = mkdtempSync(join(tmpdir(), 'page-bench-'));
 for (const name of manifest?.support.filter((each) => each.endsWith('.h')) ?? []) {
     mkdirSync(dirname(join(scratch, name)), { recursive: true });
@@ -126,7 +133,7 @@ function nativeClang(source, { run = false, times = NATIVE_COMPILES } = {}) {
     writeFileSync(join(scratch, 'source.cpp'), source);
     const each = Array.from({ length: times }, () => {
         const start = process.hrtime.bigint();
-        const built = spawnSync('clang++', [...manifest.flags, 'source.cpp', '-o', 'program'],
+        const built = spawnSync('clang++', [...nativeFlags, 'source.cpp', '-o', 'program'],
             { cwd: scratch, stdio: 'ignore' });
         if (built.status !== 0) {
             return undefined;
@@ -379,7 +386,8 @@ console.log(`native start-up, median of ${NATIVE_RUNS} runs, ms: `
     + `; all three ${ms(nativeAll)}`);
 console.log(`native clang++ with the editor's flags, median of ${NATIVE_COMPILES}, ms: `
     + `maskdemo.cpp compiled, linked and run ${ms(nativeRun)}; compiled and linked, `
-    + COMPILE_LINES.map((lines) => `${thousands(lines)} lines ${ms(nativeCompile[lines])}`).join(', '));
+    + COMPILE_LINES.map((lines) => `${thousands(lines)} lines ${ms(nativeCompile[lines])}`).join(', ')
+    + (nativeLeftOut.length > 0 ? ` (without ${nativeLeftOut.join(' ')}, which this clang++ does not know)` : ''));
 console.log();
 const column = 11;
 const rows = [

@@ -166,8 +166,11 @@ export async function runCompiled({ bytes, ranges, name, input, onWrite, setStop
         return { stopped: StopReason.ERROR, detail: error.message };
     }
     return new Promise((resolve) => {
+        // The first end is the run's: nothing that the worker sends after
+        // it is taken.
         const finish = (end) => {
             clearTimeout(timer);
+            worker.onmessage = null;
             worker.terminate();
             resolve(end);
         };

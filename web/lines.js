@@ -179,16 +179,18 @@ function entries(reader, offsetSize, strings) {
 const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 
 // Runs one unit's DWARF line program (the line table's own small
-// bytecode, not a program of the page) and calls row(address, line, file)
-// for each row, and end(address) at the end of each sequence.
+// bytecode, not a program of the page) and calls row(address, line, file,
+// column) for each row, and end(address) at the end of each sequence.
 function runLineProgram(reader, unitEnd, header, row, end) {
     const { minLength, lineBase, lineRange, opcodeBase, opcodeLengths, defaultFile } = header;
     let address = 0;
     let line = 1;
+    let column = 0;
     let file = defaultFile;
     const reset = () => {
         address = 0;
         line = 1;
+        column = 0;
         file = defaultFile;
     };
     while (reader.at < unitEnd) {
@@ -197,7 +199,7 @@ function runLineProgram(reader, unitEnd, header, row, end) {
             const adjusted = opcode - opcodeBase;
             address += Math.floor(adjusted / lineRange) * minLength;
             line += lineBase + (adjusted % lineRange);
-            row(address, line, file);
+            row(address, line, file, column);
             continue;
         }
         switch (opcode) {
@@ -214,15 +216,16 @@ function runLineProgram(reader, unitEnd, header, row, end) {
             reader.at = next;
             break;
         }
-        case 1: row(address, line, file); break; // copy
+        case 1: row(address, line, file, column); break; // copy
         case 2: address += reader.uleb() * minLength; break; // advance_pc
         case 3: line += reader.sleb(); break; // advance_line
         case 4: file = reader.uleb(); break; // set_file
+        case 5: column = reader.uleb(); break; // set_column
         case 8: // const_add_pc
             address += Math.floor((255 - opcodeBase) / lineRange) * minLength;
             break;
         case 9: address += reader.u16(); break; // fixed_advance_pc
-        default: // the others change no address, line or file
+        default: // the others change no address, line, column or file
             for (let i = 0; i < opcodeLengths[opcode - 1]; i++) {
                 reader.uleb();
             }
@@ -230,9 +233,94 @@ function runLineProgram(reader, unitEnd, header, row, end) {
     }
 }
 
-// A unit's header of the line table, read up to its line program:
-// { header, files, unitEnd, programStart }, the header as
-// runLineProgram takes it and the names of the unit's files by number.
+// The lines of the source file named `fileName` (its name alone, without
+// folders) that the module's code comes from, as a list of
+// [start, end, line]: the code from start up to end, offsets in the
+// module, comes from that line. Sorted by start. Empty when the module has
+// no line table for the file.
+export function lineRanges(module, fileName) {
+    // Neighbours from the same line are one range.
+    const merged = [];
+    for (const [start, end, line] of fileRows(module, fileName)) {
+        const last = merged[merged.length - 1];
+        if (last && last[1] === start && last[2] === line) {
+            last[1] = end;
+        } else {
+            merged.push([start, end, line]);
+        }
+    }
+    return merged;
+}
+
+// The place in the source file `fileName` that the first of `offsets`
+// (offsets in the module, a stack's innermost frame first) which comes
+// from that file comes from: { line, column }, the column 1 where the
+// table has none; or null when none of them does.
+export function placeAt(module, fileName, offsets) {
+    const rows = fileRows(module, fileName);
+    for (const offset of offsets) {
+        const row = rows.find(([start, end]) => offset >= start && offset < end);
+        if (row) {
+            return { line: row[2], column: row[3] || 1 };
+        }
+    }
+    return null;
+}
+
+// The rows of the line table of the file `fileName`, as a list of
+// [start, end, line, column], sorted by start.
+function fileRows(module, fileName) {
+    const bytes = asBytes(module);
+    const found = sections(bytes);
+    const custom = (name) => {
+        const section = found.find((each) => each.name === name);
+        return section && bytes.subarray(section.start, section.end);
+    };
+    const table = custom('.debug_line');
+    const code = codeStart(bytes);
+    if (!table || code === undefined) {
+        return [];
+    }
+    const strings = { line: custom('.debug_line_str'), str: custom('.debug_str') };
+    const rows = [];
+    const reader = new Reader(table);
+    while (reader.at < table.length) {
+        unitRows(reader, strings, fileName, (address, end, line, column) => {
+            rows.push([address + code, end + code, line, column]);
+        });
+    }
+    return rows.sort((a, b) => a[0] - b[0]);
+}
+
+// Reads the line table's unit at `reader`, leaving it at the next unit,
+// and calls add(start, end, line, column) for each of its rows in the file
+// `fileName`, with the addresses in the code section.
+function unitRows(reader, strings, fileName, add) {
+    const { header, files, unitEnd } = unitHeader(reader, strings);
+    if (files.some((name) => baseName(name) === fileName)) {
+        let open = null; // the row that the next row or the sequence's end closes
+        const close = (address) => {
+            // wasm-ld marks the code that it left out with addresses
+            // near 2^32, which are in no module.
+            if (open && open.line > 0 && address > open.address && open.address < 0xfffffff0
+                && baseName(files[open.file] ?? '') === fileName) {
+                add(open.address, address, open.line, open.column);
+            }
+        };
+        runLineProgram(reader, unitEnd, header, (address, line, file, column) => {
+            close(address);
+            open = { address, line, file, column };
+        }, (address) => {
+            close(address);
+            open = null;
+        });
+    }
+    reader.at = unitEnd;
+}
+
+// A unit's header, read up to its line program, where it leaves the
+// reader: { header, files, unitEnd }, the header as runLineProgram takes
+// it and the names of the unit's files by their numbers.
 function unitHeader(reader, strings) {
     let unitLength = reader.u32();
     let offsetSize = 4;
@@ -256,16 +344,17 @@ function unitHeader(reader, strings) {
     header.lineRange = reader.u8();
     header.opcodeBase = reader.u8();
     header.opcodeLengths = Array.from({ length: header.opcodeBase - 1 }, () => reader.u8());
-    const files = version >= 5 ? filesOfVersion5(reader, offsetSize, strings) : filesBefore5(reader);
-    return { header, files, unitEnd, programStart };
+    const files = fileNames(reader, version, offsetSize, strings);
+    reader.at = programStart;
+    return { header, files, unitEnd };
 }
 
-function filesOfVersion5(reader, offsetSize, strings) {
-    entries(reader, offsetSize, strings); // the directories
-    return entries(reader, offsetSize, strings);
-}
-
-function filesBefore5(reader) {
+// The file names of a unit's header, by their numbers in its line program.
+function fileNames(reader, version, offsetSize, strings) {
+    if (version >= 5) {
+        entries(reader, offsetSize, strings); // the directories
+        return entries(reader, offsetSize, strings);
+    }
     while (reader.cstring() !== '') {
         // the directories, which the names are matched without
     }
@@ -277,72 +366,4 @@ function filesBefore5(reader) {
         reader.uleb();
     }
     return files;
-}
-
-// Adds to `ranges` what the unit's line program, at the reader, says of
-// `fileName`, each [start, end, line] with offsets in the module, whose
-// code starts at `code`.
-function unitRanges(reader, { header, files, unitEnd }, fileName, code, ranges) {
-    let open = null; // the row that the next row or the sequence's end closes
-    const close = (address) => {
-        // wasm-ld marks the code that it left out with addresses near
-        // 2^32, which are in no module.
-        if (open && open.line > 0 && address > open.address && open.address < 0xfffffff0
-            && baseName(files[open.file] ?? '') === fileName) {
-            ranges.push([open.address + code, address + code, open.line]);
-        }
-    };
-    runLineProgram(reader, unitEnd, header, (address, line, file) => {
-        close(address);
-        open = { address, line, file };
-    }, (address) => {
-        close(address);
-        open = null;
-    });
-}
-
-// `ranges` sorted by start, neighbours from the same line as one range.
-function merged(ranges) {
-    ranges.sort((a, b) => a[0] - b[0]);
-    const joined = [];
-    for (const range of ranges) {
-        const last = joined[joined.length - 1];
-        if (last && last[1] === range[0] && last[2] === range[2]) {
-            last[1] = range[1];
-        } else {
-            joined.push(range);
-        }
-    }
-    return joined;
-}
-
-// The lines of the source file named `fileName` (its name alone, without
-// folders) that the module's code comes from, as a list of
-// [start, end, line]: the code from start up to end, offsets in the
-// module, comes from that line. Sorted by start. Empty when the module has
-// no line table for the file.
-export function lineRanges(module, fileName) {
-    const bytes = asBytes(module);
-    const found = sections(bytes);
-    const custom = (name) => {
-        const section = found.find((each) => each.name === name);
-        return section && bytes.subarray(section.start, section.end);
-    };
-    const table = custom('.debug_line');
-    const code = codeStart(bytes);
-    if (!table || code === undefined) {
-        return [];
-    }
-    const strings = { line: custom('.debug_line_str'), str: custom('.debug_str') };
-    const ranges = [];
-    const reader = new Reader(table);
-    while (reader.at < table.length) {
-        const unit = unitHeader(reader, strings);
-        reader.at = unit.programStart;
-        if (unit.files.some((name) => baseName(name) === fileName)) {
-            unitRanges(reader, unit, fileName, code, ranges);
-        }
-        reader.at = unit.unitEnd;
-    }
-    return merged(ranges);
 }

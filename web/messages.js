@@ -17,6 +17,20 @@ const count = (number) => number.toLocaleString('en');
 const plural = (number, word) => `${count(number)} ${word}${number === 1 ? '' : 's'}`;
 // "an int", "a long": a type's name after its article.
 const article = (name) => `${/^[aeiou]/.test(name) ? 'an' : 'a'} ${name}`;
+// A value that undefined.cpp could not tell, as one wider than 64 bits.
+const told = (value) => value ?? 'a value';
+// What a null pointer was used for (undefined.cpp's access), {type} the
+// type that it points to, after its article.
+const POINTER_USES = {
+    load: 'a read of {type} through a null pointer',
+    store: 'a write of {type} through a null pointer',
+    reference: 'a reference to {type} bound to a null pointer',
+    'member-access': 'a member of {type} used through a null pointer',
+    'member-call': 'a member function of {type} called through a null pointer',
+    constructor: '{type} made at a null pointer',
+    cast: 'a null pointer cast to {type}',
+    use: 'a null pointer used as {type}',
+};
 
 const WORDS = {
     // How a learner's program ended (run-program.js's outcome): the status
@@ -31,6 +45,30 @@ const WORDS = {
     stoppedUndefined: ({ where, what }) => `Stopped at ${where}: ${what}: its behaviour is undefined `
         + 'in C++, so the page stops the program there.',
     undefinedWhere: ({ line, file }) => (file ? `line ${line} of ${file}` : `line ${line}`),
+    // What the program did, by the kind and the values that undefined.cpp
+    // tells (a value that it could not tell is missing): the editor's
+    // message at its line, the line of standard error, and the stop.
+    undefinedOverflow: ({ op, type, left, right }) => `${told(left)} ${op} ${told(right)} does not fit in `
+        + `${article(type)}`,
+    undefinedNegateOverflow: ({ type, value }) => `-(${told(value)}) does not fit in ${article(type)}`,
+    undefinedDivisionByZero: ({ left }) => `division by zero: ${told(left)} divided by 0`,
+    undefinedDivisionOverflow: ({ type, left, right }) => `${told(left)} divided by ${told(right)} does not fit `
+        + `in ${article(type)}`,
+    undefinedShiftNegative: ({ count }) => `a shift by ${told(count)}, a negative count`,
+    undefinedShiftTooFar: ({ type, count, bits }) => `a shift by ${told(count)}, not less than the ${bits} bits `
+        + `of ${article(type)}`,
+    undefinedShiftOfNegative: ({ left, count }) => `${told(left)} << ${told(count)} shifts a negative value left`,
+    undefinedShiftOverflow: ({ type, left, count }) => `${told(left)} << ${told(count)} does not fit in `
+        + `${article(type)}`,
+    undefinedIndex: ({ type, index }) => `index ${told(index)} is out of bounds for ${type}`,
+    undefinedMissingReturn: 'the end of a function that returns a value was reached without a return',
+    undefinedFloatCastOverflow: ({ from, to, value }) => `the ${from} ${told(value)} does not fit in `
+        + `${article(to)}`,
+    undefinedNullPointer: ({ access, type }) => `${POINTER_USES[access] ?? POINTER_USES.use}`
+        .replace('{type}', article(type)),
+    undefinedLibraryCheck: ({ text }) => `the C++ library found a use of it that breaks its rules, "${text}"`,
+    undefinedBadPointer: ({ type, address }) => `${article(type)} used at ${address}, which does not hold one`,
+    undefinedUnknown: ({ kind }) => `undefined behaviour of a kind that the page has no words for (${kind})`,
     stoppedRefused: ({ module, name }) => `Not run: it imports ${JSON.stringify(name)} from `
         + `${JSON.stringify(module)}, which is not a call that this page gives a program.`,
     stoppedStack: ({ mib }) => `Stopped: it ran out of stack${mib ? ` (all ${mib} MiB of it used)` : ''}, `
@@ -45,7 +83,6 @@ const WORDS = {
         + 'does, or a floating-point value too large for the integer it was turned into',
     ruleUnreachable: 'stopped itself, as std::abort, a failed assert or a new that finds no memory '
         + 'for what it makes does',
-    ruleRecursion: 'ran out of stack, as endless recursion does',
     ruleIndirectCall: 'called a function through a pointer that does not point to a function of its type',
     ruleMemory: 'used memory that is not its own: an index past the end of an array, a bad pointer, '
         + 'or a recursion too deep for its stack',

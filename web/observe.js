@@ -31,9 +31,10 @@ const FRAME = /wasm-function\[\d+\]:0x([0-9a-f]+)/g;
 const DEPTH = 50;
 
 // The module offsets of the WebAssembly frames on the stack, innermost
-// first. V8 hands the frames over as objects when asked to, which is
-// quicker than formatting them; other engines give the stack as text.
-function wasmOffsets() {
+// first, none when the browser gives no offsets. V8 hands the frames over
+// as objects when asked to, which is quicker than formatting them; other
+// engines give the stack as text.
+export function wasmOffsets() {
     const limit = Error.stackTraceLimit;
     Error.stackTraceLimit = DEPTH;
     let offsets;

@@ -16,9 +16,99 @@ import { Refused, run, StackOverflow } from './wasi.js';
 // page lets it (limits.js).
 export class OutputLimit extends Error {}
 
+// What a program may still write of its `bytes` of output. take(text,
+// length) gives what is kept of a write of `length` bytes, its text: all
+// of it while it fits; of the write that goes past the limit, as many
+// whole characters as fit, and `over` is true from then on; of every
+// write after that, nothing.
+export class OutputBudget {
+    constructor(bytes) {
+        this.left = bytes;
+        this.over = false;
+    }
+
+    take(text, length) {
+        if (this.over) {
+            return '';
+        }
+        if (length <= this.left) {
+            this.left -= length;
+            return text;
+        }
+        const fits = new TextEncoder().encode(text).subarray(0, this.left);
+        this.left = 0;
+        this.over = true;
+        return new TextDecoder().decode(fits).replace(/\uFFFD$/, '');
+    }
+}
+
 // The line that undefined.cpp writes to standard error before it stops a
-// program: "file.cpp:LINE:COLUMN: runtime error: WHAT".
-const RUNTIME_ERROR = /^([^\n:]*):(\d+):(\d+): runtime error: ([^\n]*)$/gm;
+// program: "FILE:LINE:COLUMN: runtime error: KIND NAME="VALUE"...", the
+// kind and the values in the fixed form that undefined.cpp tells.
+const RUNTIME_ERROR = /^([^\n:]*):(\d+):(\d+): runtime error: ([a-z-]+)((?: [a-z]+="(?:[^"\\\n]|\\.)*")*)$/gm;
+const VALUE = / ([a-z]+)="((?:[^"\\]|\\.)*)"/g;
+
+// What a line of undefined.cpp's says, from the groups of RUNTIME_ERROR:
+// { file, line, column, kind, values }, values by their names.
+function undefinedStop([, file, line, column, kind, values]) {
+    const named = {};
+    for (const [, name, value] of values.matchAll(VALUE)) {
+        named[name] = value.replace(/\\(.)/g, '$1');
+    }
+    return { file, line: Number(line), column: Number(column), kind, values: named };
+}
+
+// The page's words for each kind of undefined behaviour that
+// undefined.cpp tells of.
+const UNDEFINED_WORDS = {
+    'overflow': 'undefinedOverflow',
+    'negate-overflow': 'undefinedNegateOverflow',
+    'division-by-zero': 'undefinedDivisionByZero',
+    'division-overflow': 'undefinedDivisionOverflow',
+    'shift-negative': 'undefinedShiftNegative',
+    'shift-too-far': 'undefinedShiftTooFar',
+    'shift-of-negative': 'undefinedShiftOfNegative',
+    'shift-overflow': 'undefinedShiftOverflow',
+    'index': 'undefinedIndex',
+    'missing-return': 'undefinedMissingReturn',
+    'float-cast-overflow': 'undefinedFloatCastOverflow',
+    'null-pointer': 'undefinedNullPointer',
+    'bad-pointer': 'undefinedBadPointer',
+    'library-check': 'undefinedLibraryCheck',
+};
+
+// What the program did, `stop` as undefinedStop gives it, in the page's words.
+export function undefinedWhat({ kind, values }) {
+    const key = Object.hasOwn(UNDEFINED_WORDS, kind) ? UNDEFINED_WORDS[kind] : null;
+    return key ? words(key, values) : words('undefinedUnknown', { kind });
+}
+
+// The line that the page shows for a line of undefined.cpp's, `stop`: the
+// place as the compiler writes one, and what happened in the page's words.
+export function undefinedLine(stop) {
+    return `${stop.file}:${stop.line}:${stop.column}: runtime error: ${undefinedWhat(stop)}`;
+}
+
+// The program `file` wrote `text` to standard error: what the page is to
+// show of it, and to read with endOf. Each line of undefined.cpp's is
+// shown in the page's words (undefinedLine); and when its place is not in
+// `file` but in a header of the library, it is moved, in both, to the
+// program's own place that `place()` finds ({ line, column }), while the
+// program's frames are on the stack, when it finds one.
+export function errorsSeen(text, file, place) {
+    let read = text;
+    const shown = text.replace(RUNTIME_ERROR, (...groups) => {
+        let stop = undefinedStop(groups);
+        const own = stop.file === file ? null : place();
+        if (own) {
+            stop = { ...stop, file, ...own };
+            const [whole, , , , kind, values] = groups;
+            read = read.replace(whole, `${file}:${own.line}:${own.column}: runtime error: ${kind}${values}`);
+        }
+        return undefinedLine(stop);
+    });
+    return { shown, read };
+}
 
 // Runs the compiled `module` to its end, with wasi.js's run and its
 // options { name, input, onWrite }; `errors`, when given, tells what the
@@ -45,13 +135,12 @@ export function endOf(error, errors) {
     if (error instanceof Refused) {
         return { stopped: StopReason.REFUSED, module: error.module, name: error.importName };
     }
-    if (error instanceof StackOverflow) {
-        return { stopped: StopReason.STACK, mib: error.mib };
+    if (error instanceof StackOverflow || ranOutOfStack(error)) {
+        return error.mib ? { stopped: StopReason.STACK, mib: error.mib } : { stopped: StopReason.STACK };
     }
     if (error instanceof WebAssembly.RuntimeError && errors.match(RUNTIME_ERROR)) {
         // The last such line is the one written just before the trap.
-        const [, file, line, column, what] = [...errors.matchAll(RUNTIME_ERROR)].pop();
-        return { stopped: StopReason.UNDEFINED, file, line: Number(line), column: Number(column), what };
+        return { stopped: StopReason.UNDEFINED, ...undefinedStop([...errors.matchAll(RUNTIME_ERROR)].pop()) };
     }
     if (error instanceof Raised) {
         return { stopped: StopReason.SIGNAL, signal: error.signal };
@@ -59,24 +148,35 @@ export function endOf(error, errors) {
     if (error instanceof WebAssembly.RuntimeError) {
         return { stopped: StopReason.TRAP, rule: brokenRule(error.message), detail: error.message };
     }
-    if (error instanceof RangeError || error?.name === 'InternalError') {
-        // The engine's own stack ran out: endless recursion, most often.
-        // Firefox says so with an error of its own, "too much recursion";
-        // the page says it in its own words.
-        return { stopped: StopReason.STACK };
-    }
     return { stopped: StopReason.ERROR, detail: String(error?.message ?? error) };
 }
 
+// Whether `error` is the engine's own for a stack that ran out, as endless
+// recursion makes it, in WebAssembly as in JavaScript: V8's and
+// JavaScriptCore's RangeError, SpiderMonkey's InternalError (each seen in
+// its engine, see tests/unit/run-program.test.mjs), and the trap of
+// JavaScriptCore's that its library names so. Any other error, a
+// RangeError of the page's own among them, is no stack's.
+function ranOutOfStack(error) {
+    const message = String(error?.message ?? '');
+    return (error instanceof RangeError && message.startsWith('Maximum call stack size exceeded'))
+        || (error?.name === 'InternalError' && message.startsWith('too much recursion'))
+        || (error instanceof WebAssembly.RuntimeError && message.startsWith('Stack overflow'));
+}
+
 // What a program did that made the engine stop it (a trap), told from the
-// engine's own words (Chromium's, Firefox's and WebKit's are all matched
-// here): the key of the page's words for it, or null.
+// engine's own words (V8's, SpiderMonkey's and JavaScriptCore's, as
+// tests/unit/run-program.test.mjs has them from each): the key of the
+// page's words for it, or null. The first that matches is the rule:
+// JavaScriptCore's "Out of bounds Trunc operation" is a conversion and its
+// "Out of bounds call_indirect" a call, not a use of memory.
+// SpiderMonkey says "index out of bounds" of a call through a pointer
+// past the table too, which cannot be told from memory.
 const BROKEN_RULES = [
-    [/divi(de|sion) by zero/i, 'ruleDivideByZero'],
+    [/divi(de|sion) by zero|remainder by zero/i, 'ruleDivideByZero'],
     [/divide result unrepresentable|integer overflow|unrepresentable in integer|conversion to integer|trunc/i,
         'ruleIntegerOverflow'],
     [/unreachable/i, 'ruleUnreachable'],
-    [/call stack|too much recursion|stack size|stack overflow/i, 'ruleRecursion'],
     [/signature mismatch|null function|indirect call|call_indirect|table index/i, 'ruleIndirectCall'],
     [/out of bounds/i, 'ruleMemory'],
 ];
@@ -96,7 +196,7 @@ export function stoppedText(end, name) {
     case StopReason.SIGNAL: return words('stoppedSignal', end);
     case StopReason.UNDEFINED: return words('stoppedUndefined', {
         where: words('undefinedWhere', { line: end.line, file: end.file === `${name}.cpp` ? '' : end.file }),
-        what: end.what });
+        what: undefinedWhat(end) });
     // The import's names are the module's own: their control characters
     // are shown as marks.
     case StopReason.REFUSED: return words('stoppedRefused', { module: marked(end.module), name: marked(end.name) });

@@ -7,11 +7,13 @@
 // write and its standard input. It sends back { writes }, each write
 // { fd, text, line } with the source line that it came from (see
 // observe.js), as they come, and last { end: { status } } or
-// { end: { stopped, ... } }, as run-program.js's runProgram gives it.
+// { end: { stopped, ... } }, as run-program.js's runProgram gives it: at
+// the output limit, as soon as the program writes past it.
 
 import { StopReason } from './editor-states.js';
-import { writerFinder } from './observe.js';
-import { OutputLimit, runProgram } from './run-program.js';
+import { placeAt } from './lines.js';
+import { wasmOffsets, writerFinder } from './observe.js';
+import { errorsSeen, OutputBudget, OutputLimit, runProgram } from './run-program.js';
 
 // The writes are sent as they come, but after the first few a burst of
 // them goes in one message, so that a program that writes a character at
@@ -23,48 +25,73 @@ import { OutputLimit, runProgram } from './run-program.js';
 const SENT_ONE_BY_ONE = 200;
 const BATCH_MS = 30;
 
+// Sends the writes to the page as they come, or in bursts, and the end,
+// once: what comes after the end is not sent.
+class Sender {
+    constructor() {
+        this.pending = [];
+        this.sent = 0;
+        this.lastSent = 0;
+        this.ended = false;
+    }
+
+    add(write) {
+        this.pending.push(write);
+        if (this.sent < SENT_ONE_BY_ONE || performance.now() - this.lastSent > BATCH_MS) {
+            this.send();
+        }
+    }
+
+    send() {
+        if (this.pending.length > 0 && !this.ended) {
+            postMessage({ writes: this.pending });
+            this.sent += this.pending.length;
+            this.pending = [];
+            this.lastSent = performance.now();
+        }
+    }
+
+    end(end) {
+        this.send();
+        if (!this.ended) {
+            this.ended = true;
+            postMessage({ end });
+        }
+    }
+}
+
 onmessage = async ({ data: { bytes, ranges, name, outputLimit, input } }) => {
     const finder = writerFinder(ranges);
-    let pending = [];
-    let sent = 0;
-    let lastSent = 0;
-    let size = 0;
-    let errors = ''; // what the program wrote to standard error
-    const send = () => {
-        if (pending.length > 0) {
-            postMessage({ writes: pending });
-            sent += pending.length;
-            pending = [];
-            lastSent = performance.now();
-        }
-    };
+    const sender = new Sender();
+    const budget = new OutputBudget(outputLimit);
+    const file = `${name}.cpp`;
+    let errors = ''; // what the program wrote to standard error, for endOf
+    // Past the limit nothing more is kept or sent, and the run ends there
+    // and then, whatever the program does with the exception (a module may
+    // catch it): the page ends the worker at the end it is sent. What
+    // undefined.cpp writes is sent in the page's words, at the program's
+    // own line, which its frames on the stack tell.
     const onWrite = (fd, text, length) => {
-        let kept = text;
-        if (size + length > outputLimit) {
-            // The text that still fits, counted in bytes.
-            const encoded = new TextEncoder().encode(text).subarray(0, outputLimit - size);
-            kept = new TextDecoder().decode(encoded).replace(/\uFFFD$/, '');
+        if (budget.over) {
+            throw new OutputLimit();
         }
-        size += length;
+        let kept = budget.take(text, length);
         if (fd === 2) {
-            errors += kept;
+            const seen = errorsSeen(kept, file, () => placeAt(bytes, file, wasmOffsets()));
+            errors += seen.read;
+            kept = seen.shown;
         }
-        pending.push({ fd, text: kept, line: fd === 1 ? finder() : null });
-        if (sent < SENT_ONE_BY_ONE || performance.now() - lastSent > BATCH_MS) {
-            send();
-        }
-        if (size > outputLimit) {
+        sender.add({ fd, text: kept, line: fd === 1 ? finder() : null });
+        if (budget.over) {
+            sender.end({ stopped: StopReason.OUTPUT });
             throw new OutputLimit();
         }
     };
-    let end;
     try {
         const module = await WebAssembly.compile(bytes);
         const ran = await runProgram(module, { name, input, onWrite, errors: () => errors });
-        end = ran.stopped ? ran : { status: ran.status };
+        sender.end(ran.stopped ? ran : { status: ran.status });
     } catch (error) {
-        end = { stopped: StopReason.ERROR, detail: String(error?.message ?? error) };
+        sender.end({ stopped: StopReason.ERROR, detail: String(error?.message ?? error) });
     }
-    send();
-    postMessage({ end });
 };

@@ -32,6 +32,9 @@ function now(id) {
     return BigInt(Math.round(ms * 1e6));
 }
 
+// The program's one argument, its name, as the bytes that args_get gives.
+export const argumentOf = (name) => new TextEncoder().encode(`${name}\0`);
+
 // `world` gives view(), which returns a DataView of the program's memory
 // as it is now, bytes(at, length), a Uint8Array of it, isStandard(fd),
 // name, the program's name, and inputLeft(), how many bytes of standard
@@ -39,7 +42,7 @@ function now(id) {
 export function moreCalls(world) {
     const { view, bytes, isStandard } = world;
     const inputLeft = world.inputLeft ?? (() => 0);
-    const argument = new TextEncoder().encode(`${world.name}\0`);
+    const argument = argumentOf(world.name);
     // A call on a descriptor: EBADF for any but the three standard ones,
     // which have `standard` for an answer.
     const onStandard = (standard) => (fd) => (isStandard(fd) ? standard : ERRNO.BADF);
@@ -65,14 +68,7 @@ export function moreCalls(world) {
             view().setBigUint64(timePtr, now(id), true);
             return ERRNO.SUCCESS;
         },
-        random_get(pointer, size) {
-            // Both arrive as signed numbers but are unsigned; a buffer that
-            // does not fit in the program's memory gets nothing.
-            const bufferPtr = pointer >>> 0;
-            const length = size >>> 0;
-            if (bufferPtr + length > view().byteLength) {
-                return ERRNO.FAULT;
-            }
+        random_get(bufferPtr, length) {
             // getRandomValues fills at most 65536 bytes at a time.
             for (let at = 0; at < length; at += 65536) {
                 crypto.getRandomValues(bytes(bufferPtr + at, Math.min(65536, length - at)));

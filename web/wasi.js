@@ -8,11 +8,11 @@
 // there and to standard error is kept and handed back with its exit
 // status.
 
-import { moreCalls } from './wasi-more.js';
+import { bounded } from './wasi-bounds.js';
+import { argumentOf, moreCalls } from './wasi-more.js';
 
 const ESUCCESS = 0;
 const EBADF = 8;
-const EFAULT = 21;
 const ESPIPE = 70;
 
 const FILETYPE_CHARACTER_DEVICE = 2;
@@ -62,8 +62,10 @@ export class StackOverflow extends Error {
 // length)`, when given, is called for each piece of a write that is not
 // empty, with its text and its length in bytes, while the program's
 // frames are still on the stack below it; what it throws stops the
-// program and comes out of run. `options.input`, a string, is the
-// program's standard input.
+// program and comes out of run, whatever the program does then: one that
+// catches it (WebAssembly's catch_all does) gets it again from every call
+// that it makes, and run throws it when the program returns.
+// `options.input`, a string, is the program's standard input.
 export async function run(module, options = {}) {
     // The text written to each stream so far, decoded as it comes.
     const written = { [STDOUT]: '', [STDERR]: '' };
@@ -74,37 +76,36 @@ export async function run(module, options = {}) {
     const view = () => new DataView(memory.buffer);
     const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
 
+    let stopped = null; // { error }, once onWrite has thrown error
+    const refuse = () => {
+        if (stopped) {
+            throw stopped.error;
+        }
+    };
+
     // The calls, and the import object that holds them, inherit nothing:
     // a module may import only what is here, never a name such as
     // "constructor" that an ordinary object has from Object.prototype.
-    const calls = {
-        __proto__: null,
+    // Each is checked first (wasi-bounds.js): it throws again what stopped
+    // the program, once something has, and it is given its numbers
+    // unsigned, and only once its pointers and lengths are known to lie
+    // within the memory.
+    const programName = options.name ?? 'program';
+    const calls = bounded({
         ...moreCalls({
             view,
             bytes: (at, length) => new Uint8Array(memory.buffer, at, length),
             isStandard,
-            name: options.name ?? 'program',
+            name: programName,
             inputLeft: () => input.length - inputAt,
         }),
         fd_write(fd, iovs, count, writtenPtr) {
             if (!decoders[fd]) {
                 return EBADF;
             }
-            // The addresses are unsigned; a write whose iovecs or bytes lie
-            // past the program's memory writes nothing, as a system's would.
             const pieces = [];
-            const end = memory.buffer.byteLength;
-            const within = (at, length) => at + length <= end;
-            if (!within(iovs >>> 0, 8 * (count >>> 0)) || !within(writtenPtr >>> 0, 4)) {
-                return EFAULT;
-            }
-            for (let i = 0; i < count >>> 0; i++) {
-                const base = view().getUint32((iovs >>> 0) + 8 * i, true);
-                const length = view().getUint32((iovs >>> 0) + 8 * i + 4, true);
-                if (!within(base, length)) {
-                    return EFAULT;
-                }
-                pieces.push([base, length]);
+            for (let i = 0; i < count; i++) {
+                pieces.push([view().getUint32(iovs + 8 * i, true), view().getUint32(iovs + 8 * i + 4, true)]);
             }
             let total = 0;
             for (const [base, length] of pieces) {
@@ -113,10 +114,15 @@ export async function run(module, options = {}) {
                 written[fd] += text;
                 total += length;
                 if (length > 0) {
-                    options.onWrite?.(fd, text, length);
+                    try {
+                        options.onWrite?.(fd, text, length);
+                    } catch (error) {
+                        stopped = { error };
+                        throw error;
+                    }
                 }
             }
-            view().setUint32(writtenPtr >>> 0, total, true);
+            view().setUint32(writtenPtr, total, true);
             return ESUCCESS;
         },
         fd_read(fd, iovs, count, readPtr) {
@@ -168,7 +174,7 @@ export async function run(module, options = {}) {
         proc_exit(status) {
             throw new Exit(status & 0xff);
         },
-    };
+    }, view, argumentOf(programName).length, refuse);
 
     for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
         if (from !== WASI || kind !== 'function' || !Object.hasOwn(calls, name)) {
@@ -183,6 +189,7 @@ export async function run(module, options = {}) {
     try {
         instance.exports._start();
     } catch (error) {
+        refuse();
         if (error instanceof WebAssembly.RuntimeError && stackTop !== null
             && stackPointer.value >>> 0 > stackTop) {
             throw new StackOverflow(stackTop / (1024 * 1024));
@@ -192,6 +199,7 @@ export async function run(module, options = {}) {
         }
         status = error.status;
     }
+    refuse();
     return {
         stdout: written[STDOUT] + decoders[STDOUT].decode(),
         stderr: written[STDERR] + decoders[STDERR].decode(),

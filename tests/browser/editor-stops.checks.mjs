@@ -8,7 +8,7 @@ import {
     editorStatus, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
 } from './driver.mjs';
 import {
-    beforeReturn, escapeCases, slowSource, stackCases, stopCases, undefinedCases,
+    beforeReturn, edit, escapeCases, slowSource, stackCases, stopCases, undefinedCases,
 } from './editor.cases.mjs';
 import { expected, expectOutput, sourceOf } from './expect.mjs';
 import { check, fail } from './runner.mjs';
@@ -112,17 +112,26 @@ async function lessonRunsAgainAfterTheStops(tab) {
 // Undefined behaviour (undefinedCases) stops the program at its line,
 // which the editor, still open, marks as it marks a compiler's message,
 // the message chosen.
-async function undefinedBehaviourStopsAtItsLine(tab, { what, code, says }) {
-    const source = beforeReturn(sourceOf('maskdemo'), code);
-    const at = source.split('\n').indexOf(code.split('\n').pop()) + 1;
+// Its standard error, under the output, and the editor's message say it
+// in the page's words, not in undefined.cpp's own form.
+async function undefinedBehaviourStopsAtItsLine(tab, { what, include, code, line = 0, says }) {
+    const lesson = sourceOf('maskdemo');
+    const source = beforeReturn(include ? edit(lesson, '#include <iostream>\n',
+        `#include <${include}>\n#include <iostream>\n`) : lesson, code);
+    const lines = code.split('\n');
+    const at = source.split('\n').indexOf(lines[lines.length - 1 + line]) + 1;
     await runEdited(tab, 'maskdemo', source);
     const told = (await editorStatus(tab, 'maskdemo')).text;
     const seen = await tab.evaluate((css) => ({
         marked: [...document.querySelectorAll(`${css} .editor-gutter .mark`)].map((mark) => mark.textContent),
         chosen: document.activeElement.classList.contains('diagnostic') ? document.activeElement.textContent : null,
+        errors: [...document.querySelectorAll(`${css} .output pre.listing:not(.compiler-messages)`)].slice(1)
+            .map((listing) => listing.textContent).join(''),
     }), section('maskdemo'));
+    const worded = `maskdemo.cpp:${at}:`;
     if (!told.includes(`Stopped at line ${at}: ${says}:`) || !seen.marked.includes(String(at))
-        || !seen.chosen?.startsWith(`maskdemo.cpp:${at}:`)) {
+        || !seen.chosen?.startsWith(worded) || !seen.chosen.endsWith(`runtime error: ${says}`)
+        || !seen.errors.startsWith(worded) || !seen.errors.includes(`runtime error: ${says}\n`)) {
         fail(`${what}: the status line says ${JSON.stringify(told)}, and the editor shows `
             + `${JSON.stringify(seen)}, not line ${at}`);
     }

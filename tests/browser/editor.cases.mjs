@@ -138,6 +138,33 @@ export const editCases = [
         first: '0', whole: Array.from({ length: 1500 }, (unused, n) => `${n}\n`).join('') },
 ];
 
+// Writes 40,000 bytes at a time, each in one write, in a call that
+// catches whatever the write throws.
+const catchingWriter = `#include <cstdio>
+#include <cstring>
+
+static char block[40000];
+
+extern "C" void writeBlock()
+{
+    std::fwrite(block, 1, sizeof block, stdout);
+}
+
+__attribute__((target("exception-handling")))
+void writeCatching()
+{
+    asm volatile("try\\ncall writeBlock\\ncatch_all\\nend_try\\n" ::: "memory");
+}
+
+int main()
+{
+    std::memset(block, 'x', sizeof block);
+    for (;;) {
+        writeCatching();
+    }
+}
+`;
+
 // Programs that do not end well, and what the page must say of each, in
 // its status line: it must stop them and go on working.
 export const stopCases = [
@@ -152,13 +179,19 @@ export const stopCases = [
     { what: 'an endless writer', source: beforeReturn(sourceOf('maskdemo'),
         '    for (;;) {\n        std::cout << "0123456789abcdef";\n    }'),
         says: 'the page\'s output limit', bytes: 64 * 1024 }, // the lesson's lines, then the rest
+    // A program that catches the page's own exception, thrown from the
+    // write past the limit, with WebAssembly's catch_all, and writes on
+    // for ever: the output still ends at the limit, and the run there.
+    { what: 'a writer that catches the exception of the limit', source: catchingWriter,
+        says: 'the page\'s output limit', bytes: 64 * 1024 },
     { what: 'a write far past memory', source: beforeReturn(sourceOf('maskdemo'),
         '    *reinterpret_cast<volatile int *>(0x7ffffff0) = 1;'),
         says: 'Stopped: it used memory that is not its own' },
 ];
 
-// Undefined behaviour, each case on the line before the lesson's return:
-// the program stops there and says what it did.
+// Undefined behaviour, each case on the line before the lesson's return,
+// with the header that it includes (`include`): the program stops at the
+// case's last line (or the one `line` before it) and says what it did.
 export const undefinedCases = [
     { what: 'a signed overflow', code: '    int big = 2147483647;\n    std::cout << big + 1 << "\\n";',
         says: '2147483647 + 1 does not fit in an int' },
@@ -176,6 +209,20 @@ export const undefinedCases = [
     { what: 'an index past an array',
         code: '    int a[3] = {1, 2, 3};\n    int i = 3;\n    std::cout << a[i] << "\\n";',
         says: 'index 3 is out of bounds for int[3]' },
+    // clang takes a struct's last array for one of any size, but for
+    // -fstrict-flex-arrays.
+    { what: 'an index past a struct\'s last array',
+        code: '    struct { int n; int a[3]; } s{};\n    int i = 3;\n    std::cout << s.a[i] << "\\n";',
+        says: 'index 3 is out of bounds for int[3]' },
+    // Found in the library's header, by the library's own check, and told
+    // at the line that used it.
+    { what: 'an index just past a std::array', include: 'array',
+        code: '    std::array<int, 5> a{};\n    int i = 5;\n    std::cout << a[i] << "\\n";',
+        says: 'the C++ library found a use of it that breaks its rules, "out-of-bounds access in std::array<T, N>"' },
+    { what: 'a double too large for an int', code: '    std::cout << (int)1e10 << "\\n";',
+        says: 'the double 1e+10 does not fit in an int' },
+    { what: 'a write through nullptr', code: '    int *p = nullptr;\n    *p = 42;\n    std::cout << *p << "\\n";',
+        line: -1, says: 'a write of an int through a null pointer' },
 ];
 
 // Programs that reach for what the page does not give them, by importing

@@ -2,13 +2,16 @@
 // one case at a time, each in a copy of the site with its files changed:
 // the page says what went wrong in place of the output and shows the
 // other programs as they are. Then the site's page opened straight from
-// disk, which cannot load its scripts and says how to serve it.
+// disk, which cannot load its scripts and says how to serve it; and the
+// engine's own traps, as the page tells them.
 
 import { cpSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { StopReason } from '../../web/editor-states.js';
 import { sections } from '../../web/lines.js';
-import { u32, wasiProgram } from '../unit/wasm.mjs';
+import { ENGINE_WORDS, STACK } from '../unit/engine-words.mjs';
+import { TRAPS, u32, wasiProgram } from '../unit/wasm.mjs';
 import { openEditor, shown } from './driver.mjs';
 import { expectOutput, expectPaired, expected, paths, scratch } from './expect.mjs';
 import { programs } from './programs.mjs';
@@ -184,6 +187,35 @@ async function nothingUnderTheNote(tab) {
     }
 }
 
+// The modules of wasm.mjs's TRAPS, each run in this engine by the site's
+// own runProgram, stop as the unit tests' table of each engine's words
+// (tests/unit/engine-words.mjs) says they do. Words other than the
+// table's are noted, for the table to be brought up to date: the page
+// tells them by their rule, which holds.
+async function trapsToldAsTheTableSays(tab) {
+    const server = await serve(paths.site);
+    await tab.open(`${server.origin}/`);
+    const ends = await tab.evaluate(async (traps) => {
+        const { runProgram } = await import('./run-program.js');
+        const found = {};
+        for (const [what, bytes] of traps) {
+            found[what] = await runProgram(new WebAssembly.Module(new Uint8Array(bytes)), {});
+        }
+        return found;
+    }, Object.entries(TRAPS).map(([what, bytes]) => [what, [...bytes]]));
+    await server.close();
+    for (const [what, [message, rule]] of Object.entries(ENGINE_WORDS[tab.engine])) {
+        const end = ends[what];
+        if (rule === STACK ? end.stopped !== StopReason.STACK
+            : end.stopped !== StopReason.TRAP || end.rule !== rule) {
+            fail(`${what} ended ${JSON.stringify(end)}, not ${rule}`);
+        } else if (rule !== STACK && end.detail !== message) {
+            console.log(`note: ${tab.engine} words ${what} ${JSON.stringify(end.detail)}, `
+                + `tests/unit/engine-words.mjs ${JSON.stringify(message)}`);
+        }
+    }
+}
+
 export async function failures(engine) {
     const tab = await engine.newTab();
     for (const each of failureCases()) {
@@ -200,4 +232,8 @@ export async function failures(engine) {
     await check('opened from disk in a short window, nothing that takes the focus under the note',
         () => nothingUnderTheNote(short));
     await short.close();
+    const traps = await engine.newTab();
+    await check('each trap of the engine\'s told as the table of its words says',
+        () => trapsToldAsTheTableSays(traps));
+    await traps.close();
 }

@@ -3,7 +3,7 @@
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { codeStart, lineRanges, sections, withoutCustomSections } from '../../web/lines.js';
+import { codeStart, lineRanges, placeAt, sections, withoutCustomSections } from '../../web/lines.js';
 import { customSection, HEADER, section, sleb, text, u32, uleb, wasiProgram } from './wasm.mjs';
 
 const u16 = (value) => [value & 0xff, value >> 8];
@@ -150,5 +150,31 @@ describe('lineRanges', () => {
         assert.deepEqual(lineRanges(module(CODE, [['.debug_line', table]]), 'emo.cpp'), []);
         assert.deepEqual(lineRanges(module(CODE, []), 'demo.cpp'), []);
         assert.deepEqual(lineRanges(module(CODE, [['.debug_line', table]]), 'demo.cpp'), [[CODE_START, CODE_START + 4, 1]]);
+    });
+});
+
+describe('placeAt', () => {
+    // Line 5 from 0x10 without a column, line 6 column 7 from 0x14, a
+    // header's line from 0x1a, and line 6 column 9 from 0x1c to 0x30.
+    const bytes = module(CODE, [['.debug_line', unit4(['/src', 'include'], [['demo.cpp', 1], ['array', 2]], [
+        ...setAddress(0x10), ...advanceLine(4), ...copy,
+        ...setColumn(7), ...special(1, 4),
+        ...setFile(2), ...setColumn(3), ...advancePc(6), ...advanceLine(200), ...copy,
+        ...setFile(1), ...setColumn(9), ...advanceLine(-200), ...special(0, 2),
+        ...advancePc(0x14), ...endSequence,
+    ])]]);
+
+    it('finds the line and column of the first offset that comes from the file', () => {
+        const cases = [
+            [[CODE_START + 0x1a, CODE_START + 0x15, CODE_START + 0x10], { line: 6, column: 7 }],
+            [[CODE_START + 0x2f], { line: 6, column: 9 }],
+            [[CODE_START + 0x10], { line: 5, column: 1 }], // no column: the line's first
+            [[CODE_START + 0x1b, CODE_START + 0x30, 3], null], // the header, past the end, before the code
+            [[], null],
+        ];
+        for (const [offsets, place] of cases) {
+            assert.deepEqual(placeAt(bytes, 'demo.cpp', offsets), place, offsets.map((n) => n - CODE_START).join(', '));
+        }
+        assert.deepEqual(placeAt(bytes, 'array', [CODE_START + 0x1b]), { line: 206, column: 3 });
     });
 });

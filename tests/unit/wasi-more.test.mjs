@@ -1,21 +1,24 @@
 // web/wasi-more.js: the WASI calls beyond the lesson programs' eight,
-// called here as a program would call them, on a memory of its own.
+// called here as a program would call them, on a memory of its own, each
+// checked first against that memory as wasi.js checks it (wasi-bounds.js).
 
 import assert from 'node:assert/strict';
 import { webcrypto } from 'node:crypto';
 import { afterEach, describe, it } from 'node:test';
-import { ERRNO, moreCalls } from '../../web/wasi-more.js';
+import { bounded } from '../../web/wasi-bounds.js';
+import { argumentOf, ERRNO, moreCalls } from '../../web/wasi-more.js';
 
 // The calls, with the world of wasi.js, over a fresh memory.
 function world(name = 'demo', inputLeft = undefined) {
     const memory = new ArrayBuffer(1 << 18);
-    const calls = moreCalls({
-        view: () => new DataView(memory),
+    const view = () => new DataView(memory);
+    const calls = bounded(moreCalls({
+        view,
         bytes: (at, length) => new Uint8Array(memory, at, length),
         isStandard: (fd) => fd >= 0 && fd <= 2,
         name,
         inputLeft,
-    });
+    }), view, argumentOf(name).length);
     return { calls, view: new DataView(memory), bytes: new Uint8Array(memory) };
 }
 
@@ -102,7 +105,9 @@ describe('files and folders', () => {
     ];
     for (const [call, args, errno] of cases) {
         it(`${call}(${args.join(', ')}) gives ${errno}`, () => {
-            assert.equal(world().calls[call](...args), errno);
+            // Its other parameters 0, as a program would give them: no
+            // pointer of the call's past the memory.
+            assert.equal(world().calls[call](...args, ...Array(9).fill(0)), errno);
         });
     }
 

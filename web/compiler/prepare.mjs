@@ -49,9 +49,16 @@ const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic'
 // and stops the program at its line through the handlers of undefined.cpp
 // (clang's own run-time library for them is not in the package): signed
 // overflow, shifts out of range, division by zero, indexes out of an
-// array of known size and a function that ends without its return. The
-// precompiled header is made with the same flags, as clang asks.
-const checks = ['-fsanitize=signed-integer-overflow,shift,integer-divide-by-zero,array-bounds,return',
+// array of known size (a struct's last array member too, which clang
+// otherwise takes for one of any size), a function that ends without its
+// return, a floating-point value converted to an integer that it does not
+// fit in, a null pointer used, and what the C++ library checks of its own
+// use in its debug mode: an index past a std::array or a std::vector
+// (where clang's check lets the one just past the end by, as it does for
+// any reference to an element). The precompiled header is made with the
+// same flags, as clang asks.
+const checks = ['-fsanitize=signed-integer-overflow,shift,integer-divide-by-zero,array-bounds,return,'
+    + 'float-cast-overflow,null', '-fstrict-flex-arrays=3', '-D_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_DEBUG',
     '-fno-sanitize-recover=all'];
 const libraries = ['-lwasi-emulated-signal', '-lwasi-emulated-process-clocks'];
 // The stack is 8 MiB, as on Linux, and lies at the foot of memory, below
