@@ -83,6 +83,10 @@ const header = '#include <cstdio>\n#include <cstdlib>\n#include <iostream>\n';
 // third off a compile and link of the lesson's programs.
 const headerFlags = ['-fpch-instantiate-templates'];
 const usingHeader = ['-Xclang', '-fno-validate-pch', '-include', 'lesson.h'];
+// The package's LLVM is built with its assertions, and so checks every
+// module that it makes (its verifier), which a release build of clang,
+// as Debian's, leaves out: about a tenth of a compile of 1,000 lines.
+const unverified = ['-Xclang', '-disable-llvm-verifier'];
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
@@ -143,7 +147,7 @@ await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) 
     }
 }));
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
-    flags: [...flags, ...checks, ...usingHeader],
+    flags: [...flags, ...checks, ...usingHeader, ...unverified],
     link: ['unbuffered.o', 'undefined.o', ...libraries, ...stack],
     support: Object.keys(support),
     files,
