@@ -45,8 +45,8 @@ class FileError extends Error {
     }
 }
 
-// Enough of the start of `reader` to tell whether it is gzip: resolves to
-// { start, done }, or rejects with what broke it off.
+// Enough of the start of `reader` to tell whether it is gzip, or all of
+// it when it is shorter; rejects with what broke it off.
 async function readStart(reader) {
     let start = new Uint8Array(0);
     let done = false;
@@ -60,7 +60,7 @@ async function readStart(reader) {
             start = joined;
         }
     }
-    return { start, done };
+    return start;
 }
 
 // The compiler's files of one version of the site: `site` the address of
@@ -297,7 +297,7 @@ export class CompilerFiles {
     // comes into received[name] and, when it is gzip's, inflates it.
     async inflated(stream, name, path) {
         const reader = stream.getReader();
-        const { start } = await readStart(reader).catch((error) => {
+        const start = await readStart(reader).catch((error) => {
             throw this.fault({ problem: FileFault.BROKEN, path, detail: error.message });
         });
         const files = this;
