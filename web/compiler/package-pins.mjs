@@ -130,7 +130,8 @@ export function packageFaults({ version, bundle, files }) {
     for (const { what, text } of [...PINS, ...MENDED]) {
         const times = count(bundle, text);
         if (times !== 1) {
-            faults.push(`bundle.js has ${times === 0 ? 'no longer' : `${times} times`} ${what} as pinned`);
+            faults.push(`bundle.js ${times === 0 ? 'no longer has' : `has ${times} times`} the code pinned `
+                + `for ${what}`);
         }
     }
     for (const name of ['writeGrowing', 'ownBuffer']) {

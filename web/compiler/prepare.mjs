@@ -96,14 +96,21 @@ const fetched = readdirSync(gen).filter((name) => name !== 'bundle.js');
 for (const name of fetched) {
     cpSync(join(gen, name), join(out, name));
 }
-writeFileSync(join(out, 'bundle.js'), mendBundle(bundle));
+const mended = mendBundle(bundle);
+writeFileSync(join(out, 'bundle.js'), mended);
 cpSync(licenses, join(out, 'LICENSES'), { recursive: true });
-// The compiler as the page has it makes what every compile uses.
-const { runClang } = await import(pathToFileURL(join(out, 'bundle.js')).href);
+// The compiler as the page has it makes what every compile uses. A Node
+// before 20.19 takes a .js file outside a package of "type": "module" for
+// CommonJS, so it is run from a copy named bundle.mjs beside the files
+// that it fetches, which goes again once it has fetched them.
+const runner = join(out, 'bundle.mjs');
+writeFileSync(runner, mended);
+const { runClang } = await import(pathToFileURL(runner).href);
 
 const quiet = { stdout: (bytes) => bytes && process.stdout.write(bytes),
     stderr: (bytes) => bytes && process.stderr.write(bytes), fetchProgress() {} };
 await runClang(null, {}, quiet); // fetches its files, quietly
+rmSync(runner);
 const made = await runClang(['clang++', ...flags, ...checks, ...headerFlags, '-x', 'c++-header', 'lesson.h', '-o', 'lesson.h.pch'],
     { 'lesson.h': header }, quiet);
 const object = await runClang(['clang++', ...flags, '-c', 'unbuffered.cpp', '-o', 'unbuffered.o'],
