@@ -1,7 +1,7 @@
 // An excerpt of @yowasp/clang 21.1.4-3's gen/bundle.js (ISC, see
-// web/compiler/LICENSES), for compiler-package.test.mjs: the code that
-// the page relies on, word for word, with what it needs to load as a
-// module, and stubs for the rest.
+// web/compiler/LICENSES/YoWASP.txt), for compiler-package.test.mjs: the
+// code that the page relies on, word for word, with what it needs to load
+// as a module, and stubs for the rest.
 
 // node_modules/@yowasp/runtime/lib/fetch.js
 var fetch2;
