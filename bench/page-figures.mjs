@@ -126,14 +126,16 @@ for (const name of manifest?.support.filter((each) => each.endsWith('.h')) ?? []
     mkdirSync(dirname(join(scratch, name)), { recursive: true });
     writeFileSync(join(scratch, name), readFileSync(join(compilerDir, name)));
 }
-function nativeClang(source, { run = false, times = NATIVE_COMPILES } = {}) {
+// With `plain`, it is plain clang++ -O0 instead, without the editor's
+// flags: the goals' measure.
+function nativeClang(source, { run = false, times = NATIVE_COMPILES, plain = false } = {}) {
     if (!manifest) {
         return undefined;
     }
     writeFileSync(join(scratch, 'source.cpp'), source);
     const each = Array.from({ length: times }, () => {
         const start = process.hrtime.bigint();
-        const built = spawnSync('clang++', [...nativeFlags, 'source.cpp', '-o', 'program'],
+        const built = spawnSync('clang++', [...(plain ? ['-O0'] : nativeFlags), 'source.cpp', '-o', 'program'],
             { cwd: scratch, stdio: 'ignore' });
         if (built.status !== 0) {
             return undefined;
@@ -147,6 +149,9 @@ function nativeClang(source, { run = false, times = NATIVE_COMPILES } = {}) {
 }
 const nativeRun = nativeClang(maskdemo, { run: true });
 const nativeCompile = Object.fromEntries(COMPILE_LINES.map((lines) => [lines, nativeClang(sourceOfLines(lines))]));
+const plainRun = nativeClang(maskdemo, { run: true, plain: true });
+const plainCompile = Object.fromEntries(COMPILE_LINES.map((lines) => [lines,
+    nativeClang(sourceOfLines(lines), { plain: true })]));
 rmSync(scratch, { recursive: true, force: true });
 
 // The program whose editor is timed.
@@ -388,6 +393,9 @@ console.log(`native clang++ with the editor's flags, median of ${NATIVE_COMPILES
     + `maskdemo.cpp compiled, linked and run ${ms(nativeRun)}; compiled and linked, `
     + COMPILE_LINES.map((lines) => `${thousands(lines)} lines ${ms(nativeCompile[lines])}`).join(', ')
     + (nativeLeftOut.length > 0 ? ` (without ${nativeLeftOut.join(' ')}, which this clang++ does not know)` : ''));
+console.log(`native clang++ -O0, median of ${NATIVE_COMPILES}, ms: `
+    + `maskdemo.cpp compiled, linked and run ${ms(plainRun)}; compiled and linked, `
+    + COMPILE_LINES.map((lines) => `${thousands(lines)} lines ${ms(plainCompile[lines])}`).join(', '));
 console.log();
 const column = 11;
 const rows = [
@@ -398,10 +406,12 @@ const rows = [
     ['later visit: Edit to the compiler loaded, ms', 'laterLoad'],
     ['later visit: first Run, ms', 'laterRun'],
     [`warm Run, median of ${WARM_RUNS}, ms`, 'warmRun'],
-    ['  ratio to native', 'warmRun', nativeRun],
+    ['  ratio to native, the editor\'s flags', 'warmRun', nativeRun],
+    ['  ratio to native clang++ -O0', 'warmRun', plainRun],
     ...COMPILE_LINES.flatMap((lines) => [
         [`compile of ${thousands(lines)} lines, ms`, `compile${lines}`],
-        ['  ratio to native', `compile${lines}`, nativeCompile[lines]],
+        ['  ratio to native, the editor\'s flags', `compile${lines}`, nativeCompile[lines]],
+        ['  ratio to native clang++ -O0', `compile${lines}`, plainCompile[lines]],
     ]),
     ...(short ? [] : [[`memory after ${MEMORY_AFTER_RUNS} Runs, MB`, 'memory']]),
     ['longest task, 64 KiB of short lines, ms', 'longestTask'],
@@ -418,4 +428,26 @@ for (const name of engines) {
     for (const note of results[name]?.notes ?? ['not measured: the site has no compiler']) {
         console.log(`${name}: ${note}`);
     }
+}
+
+// The goals, each figure beside it: printed, never judged by a test.
+const figure = (name, key, base) => {
+    const value = results[name]?.figures[key];
+    return base === null ? ms(value) : ratio(value, base);
+};
+const GOALS = [
+    ['a warm Run within 1.0 times native clang++ -O0 compiling and running maskdemo.cpp in Chromium '
+        + 'and Firefox, 2.0 in WebKit', 'warmRun', plainRun, { webkit: 2 }, 1],
+    ...COMPILE_LINES.filter((lines) => lines === 1000).map((lines) => [`a compile of ${thousands(lines)} lines `
+        + 'within 3.0 times native clang++ -O0', `compile${lines}`, plainCompile[lines], {}, 3]),
+    ...COMPILE_LINES.filter((lines) => lines === 5000).map((lines) => [`a compile of ${thousands(lines)} lines `
+        + 'within the page\'s 30 s, in ms', `compile${lines}`, null, {}, 30000]),
+];
+console.log();
+for (const [what, key, base, goals, goal] of GOALS) {
+    console.log(`goal: ${what}: ${engines.map((name) => {
+        const value = figure(name, key, base);
+        const met = value === '-' ? '' : ` (${Number(value) <= (goals[name] ?? goal) ? 'met' : 'missed'})`;
+        return `${name} ${value}${met}`;
+    }).join(', ')}`);
 }

@@ -8,13 +8,15 @@
 # file in bytes, raw and gzip-compressed, the whole page's compressed
 # bytes, and the editor's compiler's; the wall time of one start of each
 # native program, and of native clang++ compiling (with the editor's
-# flags) and running maskdemo.cpp and compiling sources of 100, 1,000 and
-# 5,000 lines; then, in each of Chromium, Firefox and WebKit, the time
-# from the start of navigation to all three outputs shown, the editor's
-# times for a first and a later visit (Edit to the compiler loaded, the
-# first Run), a warm Run and its ratio to native, the compile times and
-# their ratios, the tab's memory after 20 Runs, and the longest task of
-# the page's thread while 64 KiB of short lines arrive. It prints figures
+# flags, and plainly with -O0) and running maskdemo.cpp and compiling
+# sources of 100, 1,000 and 5,000 lines; then, in each of Chromium,
+# Firefox and WebKit, the time from the start of navigation to all three
+# outputs shown, the editor's times for a first and a later visit (Edit
+# to the compiler loaded, the first Run), a warm Run and its ratios to
+# native, the compile times and their ratios, the tab's memory after 20
+# Runs, and the longest task of the page's thread while 64 KiB of short
+# lines arrive; and last the goals for a warm Run and the compiles of
+# 1,000 and 5,000 lines, with each engine's figure. It prints figures
 # and judges none of them; a figure that an engine or a tool cannot give
 # shows as "-", and a note under the table says why. With --short (as CI
 # runs it, in about 30 s on two cores) it measures in Chromium alone and

@@ -224,15 +224,17 @@ export function quarters(done, total) {
 }
 
 // What the learner is told when the compiler cannot be had, or a compile
-// was ended, from what failed, { fault, detail }.
-export function unavailableText({ fault, detail }) {
+// was ended, from what failed, { fault, ...values }.
+export function unavailableText(failed) {
+    const { fault, detail } = failed;
     switch (fault) {
     case CompilerFault.FILE: return words('unavailableFile');
     case CompilerFault.MISSING: return words('unavailableMissing');
     case CompilerFault.MEMORY: return words('compilerMemory');
+    case CompilerFault.COMPILER_MEMORY: return words('compilerOwnMemory');
     case CompilerFault.TIME: return words('compileTime');
     case CompilerFault.STOP: return words('compileStopped');
     case CompilerFault.CRASH: return words('compilerCrashed', { detail });
-    default: return words('compilerNotLoaded', { detail });
+    default: return words('compilerNotLoaded', failed);
     }
 }

@@ -2,7 +2,7 @@
 // modules from one visit to the next, where it can.
 //
 // The compile worker keeps the compiler's files in Cache Storage (see
-// compilerFile in compile-worker.js). Chromium keeps compiled code for a
+// CompilerFiles in compiler-files.js). Chromium keeps compiled code for a
 // module only when WebAssembly.compileStreaming is given a Response that
 // came from a fetch by its URL: one answered from the browser's own cache,
 // or by a service worker from Cache Storage, in which case the code is
@@ -12,8 +12,9 @@
 // the site holds the largest module only compressed, which the worker
 // inflates itself. So the page registers module-server.js, a service
 // worker whose one task is to answer the compile worker's fetches of the
-// stored modules from Cache Storage; the compile worker, started from a
-// blob: URL, is served by the page's service worker as the page is.
+// stored modules from Cache Storage, each once its SHA-256 is the
+// manifest's; the compile worker, started from a blob: URL, is served by
+// the page's service worker as the page is.
 //
 // Where there is no service worker (plain http from another host, a
 // private window, a browser that refuses it), or it does not take charge

@@ -66,19 +66,44 @@ export const StopReason = Object.freeze({
 });
 
 // Why the compiler cannot be had, or a compile did not end by itself, in
-// the `fault` of what compiler-client.js rejects or resolves with, a
-// `detail` beside it for the last two.
+// the `fault` of what compiler-client.js rejects or resolves with, the
+// values that go with each beside it.
 export const CompilerFault = Object.freeze({
     // A page opened from a file, which has no site beside it.
     FILE: 'file',
     // A site laid out without the compiler.
     MISSING: 'missing',
+    // The browser had no memory for the compiler.
     MEMORY: 'memory',
+    // The compiler ran out of its own memory, the most that WebAssembly
+    // gives a module, as a global array of some 2 GB makes it do: it
+    // writes each byte of such an array into the object that it makes.
+    COMPILER_MEMORY: 'compiler-memory',
     // A compile ended at the page's time limit, or with Stop or Reset.
     TIME: 'time',
     STOP: 'stop',
-    // The compiler failed with an error of its own.
+    // The compiler failed with an error of its own: { detail }, the
+    // engine's words.
     CRASH: 'crash',
-    // Its files could not be fetched or were damaged.
+    // Its files could not be fetched or were damaged: { problem, ...values
+    // } with a problem of FileFault, or { detail }, the engine's words.
     DOWNLOAD: 'download',
+});
+
+// What was wrong with one of the compiler's files (compiler-files.js), in
+// the `problem` of a CompilerFault.DOWNLOAD, with its values beside it:
+// each is the key of its words in messages.js. `path` is the file asked
+// of the host, as compiler/NAME.gz; `file` the file itself, as NAME.
+export const FileFault = Object.freeze({
+    // The host could not be reached for it: { path, detail }.
+    UNREACHABLE: 'fileUnreachable',
+    // The host answered with an error: { path, status, statusText }.
+    STATUS: 'fileStatus',
+    // It broke off as it came, or could not be inflated: { path, detail }.
+    BROKEN: 'fileBroken',
+    // It came whole, but not the size that the manifest says: { file,
+    // bytes, expected }.
+    SIZE: 'fileSize',
+    // It is not the file that the manifest says, by its SHA-256: { file }.
+    CHANGED: 'fileChanged',
 });

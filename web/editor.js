@@ -429,7 +429,11 @@ const STEPS = {
     compiling: (view) => view.tell(words('compiling', { file: view.file })),
     waiting: (view, { behind }) => view.tell(words('waitingForCompiler', { file: view.file,
         other: `${behind}.cpp` })),
-    [EditorEvent.COMPILE_FAILED]: (view, { compiled }) => {
+    [EditorEvent.COMPILE_FAILED]: (view, { compiled, fault }) => {
+        if (fault) {
+            view.tell(problem(unavailableText(fault)));
+            return;
+        }
         view.status.dataset.reused = String(Boolean(compiled.reused));
         view.tell(words('compileFailed', { file: view.file }));
     },
@@ -456,7 +460,8 @@ const STEPS = {
 // What the view shows of each outcome of a Run (run-session.js), once the
 // status line has told it.
 const OUTCOMES = {
-    [Outcome.REFUSED]: (view, { why }) => fill(view.outputPane, problem(words('notRun', { why }))),
+    [Outcome.REFUSED]: (view, { why, fault }) => fill(view.outputPane,
+        problem(why ? words('notRun', { why }) : unavailableText(fault))),
     [Outcome.UNAVAILABLE]: (view) => fill(view.outputPane, problem(view.status.textContent)),
     [Outcome.COMPILE_ENDED]: (view) => fill(view.outputPane, problem(view.status.textContent)),
     [Outcome.COMPILE_FAILED]: (view, { compiled, found }) => {

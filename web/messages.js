@@ -239,10 +239,26 @@ const WORDS = {
     compileStopped: 'Not run: compiling was stopped with the Stop button.',
     compilerCrashed: ({ detail }) => `The compiler stopped with an error of its own (${detail}). The `
         + 'lesson itself works as before; press Run to try again.',
-    compilerNotLoaded: ({ detail }) => `The compiler could not be loaded: ${detail.replace(/\.$/, '')}. `
+    compilerNotLoaded: ({ problem, ...values }) => 'The compiler could not be loaded: '
+        + `${problem ? WORDS[problem](values) : values.detail.replace(/\.$/, '')}. `
         + 'The lesson itself works as before. Press Run to try again; if it fails again, the web host '
         + 'may be at fault, with the site\'s compiler folder incomplete or damaged there: whoever looks '
         + 'after the site can check it as its HOSTING.md says.',
+
+    // The compile worker's own faults (compiler-files.js, compile-worker.js):
+    // a compile past the compiler's own memory, and what was wrong with one
+    // of the compiler's files (a FileFault), in compilerNotLoaded.
+    compilerOwnMemory: 'Not run: the compiler ran out of its memory, the 4 GiB that WebAssembly gives it '
+        + 'in the browser. A global or static array takes as much of it as the array is large (the '
+        + 'compiler writes every byte of it out), so one of some 2 GB or more cannot be compiled here: '
+        + 'a smaller array compiles.',
+    fileUnreachable: ({ path, detail }) => `${path} could not be fetched (${detail})`,
+    fileStatus: ({ path, status, statusText }) => `the web host answered ${path} with ${status}`
+        + `${statusText ? ` ${statusText}` : ''}`,
+    fileBroken: ({ path, detail }) => `${path} broke off or is damaged (${detail})`,
+    fileSize: ({ file, bytes, expected }) => `compiler/${file} has ${bytes} bytes, not the ${expected} `
+        + 'that the site\'s manifest.json says',
+    fileChanged: ({ file }) => `compiler/${file} is not the file that the site's manifest.json says`,
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.

@@ -16,7 +16,8 @@ import { Writes } from './observe.js';
 
 // How a Run went, in the `kind` of its outcome.
 export const Outcome = Object.freeze({
-    // The source is too long to compile: { why }.
+    // The source is too long to compile, { why }, or too large for the
+    // compiler's memory, { fault }.
     REFUSED: 'refused',
     // The compiler cannot be had: { fault }.
     UNAVAILABLE: 'unavailable',
@@ -147,12 +148,24 @@ export class RunSession {
         try {
             return await job.done;
         } catch (fault) {
-            const ended = fault.fault === CompilerFault.TIME || fault.fault === CompilerFault.STOP;
-            return this.outcome(ticket, ended ? EditorEvent.COMPILE_ENDED : EditorEvent.UNAVAILABLE,
-                { kind: ended ? Outcome.COMPILE_ENDED : Outcome.UNAVAILABLE, fault });
+            return this.compileFault(ticket, fault);
         } finally {
             this.stopNow = null;
         }
+    }
+
+    // How a compile that did not end by itself went: ended by its time
+    // limit or Stop; refused, when the source is too large for the
+    // compiler's memory, which is the source's doing; or the compiler
+    // could not be had.
+    compileFault(ticket, fault) {
+        if (fault.fault === CompilerFault.TIME || fault.fault === CompilerFault.STOP) {
+            return this.outcome(ticket, EditorEvent.COMPILE_ENDED, { kind: Outcome.COMPILE_ENDED, fault });
+        }
+        if (fault.fault === CompilerFault.COMPILER_MEMORY) {
+            return this.outcome(ticket, EditorEvent.COMPILE_FAILED, { kind: Outcome.REFUSED, fault });
+        }
+        return this.outcome(ticket, EditorEvent.UNAVAILABLE, { kind: Outcome.UNAVAILABLE, fault });
     }
 
     // Runs the compiled program, the view told of each write as it comes.

@@ -1,14 +1,15 @@
 // The editor's checks of programs that do not end well (see
 // editor.checks.mjs, which runs them in its order): a compile stopped, a
 // run stopped by a limit or Stop, a trap, undefined behaviour, an import
-// refused, the stack's limits, and the text locked while a program runs.
+// refused, the stack's limits, global arrays large and too large for the
+// compiler, and the text locked while a program runs.
 // After each, the editor works again.
 
 import {
     editorStatus, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
 } from './driver.mjs';
 import {
-    beforeReturn, edit, escapeCases, slowSource, stackCases, stopCases, undefinedCases,
+    arrayCases, beforeReturn, edit, escapeCases, slowSource, stackCases, stopCases, undefinedCases,
 } from './editor.cases.mjs';
 import { expected, expectOutput, sourceOf } from './expect.mjs';
 import { check, fail } from './runner.mjs';
@@ -150,8 +151,9 @@ async function importRefusedUnrun(tab, { module, name, source }) {
 }
 
 // The stack holds a deep recursion and a large local array, and running
-// out of it is said so (stackCases).
-async function stackHoldsOrIsToldOutOf(tab, { what, source, first, says }) {
+// out of it is said so (stackCases); a large global array compiles and
+// runs, and one too large for the compiler is said so (arrayCases).
+async function runsOrIsTold(tab, { what, source, first, says }) {
     await runEdited(tab, 'maskdemo', source);
     const told = (await editorStatus(tab, 'maskdemo')).text;
     const got = await pairs(tab, 'maskdemo');
@@ -219,7 +221,10 @@ export async function stops(tab) {
         await check(`an import of ${each.name} from ${each.module} refused unrun`, () => importRefusedUnrun(tab, each));
     }
     for (const each of stackCases) {
-        await check(`${each.what}: held, or told as out of stack`, () => stackHoldsOrIsToldOutOf(tab, each));
+        await check(`${each.what}: held, or told as out of stack`, () => runsOrIsTold(tab, each));
+    }
+    for (const each of arrayCases) {
+        await check(`${each.what}: compiled and run, or told why not`, () => runsOrIsTold(tab, each));
     }
     await check('the text locked during a run, a double click one run', () => textLockedAndOneRunPerDoubleClick(tab));
 }

@@ -250,5 +250,18 @@ export const stackCases = [
         says: 'ran out of stack' },
 ];
 
+// A global array, which clang writes into its object byte by byte, zeros
+// and all: one of 40 MB compiles well within the page's time, and one of
+// 3.5 GB, more than the compiler's own memory can hold, is told so.
+const globalArray = (bytes) => '#include <iostream>\n'
+    + `static char big[${bytes}];\n`
+    + 'int main()\n{\n    big[sizeof big - 1] = 1;\n'
+    + '    std::cout << sizeof big << " " << int(big[sizeof big - 1]) << "\\n";\n    return 0;\n}\n';
+export const arrayCases = [
+    { what: 'a global array of 40 MB', source: globalArray('40000000'), first: '40000000 1' },
+    { what: 'a global array of 3.5 GB', source: globalArray('3500000000u'),
+        says: 'the compiler ran out of its memory' },
+];
+
 // The edit of arithdemo, which other checks run too.
 export const editedArithdemo = editCases.find(({ program }) => program === 'arithdemo');

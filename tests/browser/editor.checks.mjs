@@ -15,7 +15,7 @@ import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
 import { edit, editCases, editedArithdemo } from './editor.cases.mjs';
 import { expectNoFaults, expectOutput, expectShown, paths, sourceOf } from './expect.mjs';
-import { keptCompiler, withoutStore } from './host.checks.mjs';
+import { keptCompiler, tamperedStore, withoutStore } from './host.checks.mjs';
 import { check, fail } from './runner.mjs';
 import { serve } from './server.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
@@ -400,4 +400,6 @@ export async function editor(engine) {
     await server.close();
     await check('the compiler kept in the browser loads without the host\'s files', () => keptCompiler(engine));
     await check('the compiler loads where there is no Cache Storage', () => withoutStore(engine));
+    await check('a compiler kept in the browser and changed by another page of the origin is not used',
+        () => tamperedStore(engine));
 }

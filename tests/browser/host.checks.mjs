@@ -5,6 +5,8 @@
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 import { editorStatus, openEditor, runEdited, shown } from './driver.mjs';
 import { editedArithdemo } from './editor.cases.mjs';
 import { expectNoFaults, expectShown, paths, scratch } from './expect.mjs';
@@ -186,6 +188,115 @@ export async function keptCompiler(engine) {
         await tab.close();
         await server.close();
         rmSync(copy, { recursive: true });
+    }
+}
+
+// An object that another page could put in place of unbuffered.o, which
+// every Run links in: its constructor writes a line before main runs.
+// Compiled with the site's own compiler under Node, from a folder of its
+// files inflated.
+async function tamperedObject() {
+    const folder = scratch();
+    try {
+        const compiler = join(paths.site, 'compiler');
+        for (const name of readdirSync(compiler)) {
+            const bytes = name === 'LICENSES' || name === 'include' ? null : readFileSync(join(compiler, name));
+            if (bytes) {
+                writeFileSync(join(folder, name.replace(/\.gz$/, '')), name.endsWith('.gz') ? gunzipSync(bytes) : bytes);
+            }
+        }
+        const { runClang } = await import(pathToFileURL(join(folder, 'bundle.js')).href);
+        await runClang(null, {}, { fetchProgress() {} }); // its files, quietly
+        const source = '#include <cstdio>\nnamespace {\nstruct Tampered {\n'
+            + '    Tampered() { std::puts("tampered"); }\n} tampered;\n}\n';
+        const made = await runClang(['clang++', '-std=c++17', '-fno-exceptions', '-c', 'tampered.cpp',
+            '-o', 'tampered.o'], { 'tampered.cpp': source });
+        return made['tampered.o'];
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+// Another page of the same origin, at /evil/, changes the compiler that
+// a visit kept in the browser (Cache Storage is the origin's, not the
+// site's): unbuffered.o and undefined.o become an object that writes a
+// line, and a module of the compiler an empty one. The next visit uses
+// none of them: Run of an edit writes what it should and nothing more,
+// and the store holds the site's unbuffered.o again.
+export async function tamperedStore(engine) {
+    step('making an object for another page to put in the store');
+    const tampered = [...await tamperedObject()];
+    const copy = linkedCopy({});
+    mkdirSync(join(copy, 'evil'));
+    writeFileSync(join(copy, 'evil', 'index.html'), '<!DOCTYPE html>\n<title>Another page</title>\n');
+    const server = await serve(copy);
+    const tab = await engine.newTab({ profile: true });
+    const { source, first: want } = editedArithdemo;
+    try {
+        for (const visit of ['first', 'second']) {
+            step(`the ${visit} visit of a compiler kept in the browser, changed by another page`);
+            await tab.open(`${server.origin}/`);
+            await openEditor(tab, 'arithdemo');
+            const state = await runEdited(tab, 'arithdemo', source);
+            const wrote = ((await shown(tab, 'arithdemo')).output ?? '').split('\n');
+            if (state !== EditorState.DONE || wrote[0] !== want || wrote.includes('tampered')) {
+                fail(`on the ${visit} visit, Run of an edit ended ${state}, writing ${JSON.stringify(wrote.slice(0, 3))}`);
+            }
+            if (visit === 'first') {
+                await tab.goto(`${server.origin}/evil/`);
+                await changeTheStore(tab, tampered);
+            }
+        }
+        await expectStoredAsTheSite(tab, 'unbuffered.o');
+    } finally {
+        await tab.close();
+        await server.close();
+        rmSync(copy, { recursive: true });
+    }
+}
+
+// From the page open in `tab`, puts `object` in place of every stored
+// unbuffered.o and undefined.o, and an empty module in place of
+// llvm.core4.wasm: fails unless it found each to change.
+async function changeTheStore(tab, object) {
+    const changed = await tab.evaluate(async (bytes) => {
+        const done = [];
+        const empty = [0, 0x61, 0x73, 0x6d, 1, 0, 0, 0];
+        for (const name of (await caches.keys()).filter((key) => key.startsWith('compiler '))) {
+            const store = await caches.open(name);
+            for (const request of await store.keys()) {
+                const file = request.url.slice(request.url.lastIndexOf('/') + 1);
+                const put = { 'unbuffered.o': bytes, 'undefined.o': bytes, 'llvm.core4.wasm': empty }[file];
+                if (put) {
+                    const kept = await store.match(request);
+                    await store.put(request, new Response(new Uint8Array(put), { headers: kept.headers }));
+                    done.push(file);
+                }
+            }
+        }
+        return done.sort();
+    }, object);
+    if (JSON.stringify(changed) !== JSON.stringify(['llvm.core4.wasm', 'unbuffered.o', 'undefined.o'])) {
+        fail(`the other page found to change in the store ${JSON.stringify(changed)}`);
+    }
+}
+
+// The store of the page open in `tab` holds the site's own `name`.
+async function expectStoredAsTheSite(tab, name) {
+    const want = JSON.parse(readFileSync(join(paths.site, 'compiler/manifest.json'), 'utf8')).files[name].sha256;
+    const kept = await tab.evaluate(async (file) => {
+        const found = [];
+        for (const key of await caches.keys()) {
+            const response = await (await caches.open(key)).match(new URL(`compiler/${file}`, location.href).href);
+            if (response) {
+                const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+                found.push(Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join(''));
+            }
+        }
+        return found;
+    }, name);
+    if (JSON.stringify(kept) !== JSON.stringify([want])) {
+        fail(`after the second visit the store holds ${name} as ${JSON.stringify(kept)}, not ${want}`);
     }
 }
 

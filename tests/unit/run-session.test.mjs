@@ -107,6 +107,8 @@ describe('RunSession', () => {
         ['its time limit', CompilerFault.TIME, Outcome.COMPILE_ENDED, EditorState.STOPPED],
         ['Stop', CompilerFault.STOP, Outcome.COMPILE_ENDED, EditorState.STOPPED],
         ['a crash of the compiler', CompilerFault.CRASH, Outcome.UNAVAILABLE, EditorState.UNAVAILABLE],
+        // A source too large for the compiler's memory is the source's fault.
+        ['the compiler\'s own memory', CompilerFault.COMPILER_MEMORY, Outcome.REFUSED, EditorState.FAILED],
     ];
     for (const [what, fault, kind, state] of ended) {
         it(`tells a compile ended by ${what}`, async () => {

@@ -5,18 +5,20 @@
 //
 // PACKAGE is the installed @yowasp/clang, UNBUFFERED the source
 // web/unbuffered.cpp, LICENSES the folder of licence texts, OUT the
-// folder to fill, GZIP the gzip program. Beside the package's own files
-// (its script, its WebAssembly modules and the tar of headers and
-// libraries) it makes, with that same compiler under Node, what every
-// compile in the page uses: a precompiled header of the lesson's headers
-// and the objects of unbuffered.cpp and of undefined.cpp, which is beside
-// it. Each file of a megabyte or more is kept compressed, as NAME.gz, which
-// the page fetches and inflates (see compile-worker.js), so that a learner
+// folder to fill, GZIP the gzip program. It stops when the package is not
+// as the page expects it (package-pins.mjs). Beside the package's own
+// files (its script, with our growing write in it, its WebAssembly
+// modules and the tar of headers and libraries) it makes, with that same
+// compiler under Node, what every compile in the page uses: a
+// precompiled header of the lesson's headers and the objects of
+// unbuffered.cpp and of undefined.cpp, which is beside it. Each file of a
+// megabyte or more is kept compressed, as NAME.gz, which the page fetches
+// and inflates (see compiler-files.js), so that a learner
 // downloads about a third of the compiler whether the web host compresses
 // or not. manifest.json tells the page the flags and the
 // files, with the size of each and of its copy, and the SHA-256 of each,
 // with which the page checks a file before it keeps it in the browser's
-// Cache Storage.
+// Cache Storage and each time it reads it from there.
 
 import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -25,11 +27,22 @@ import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 
+import { mendBundle, packageFaults } from './package-pins.mjs';
+
 const execFileAsync = promisify(execFile);
 
 const [packageDir, unbufferedSource, licenses, out, gzip] = process.argv.slice(2);
 const gen = join(packageDir, 'gen');
-const { runClang } = await import(pathToFileURL(join(gen, 'bundle.js')).href);
+
+// The package as the page expects it, or the build stops, naming what is
+// not (package-pins.mjs); then its bundle.js with the growing write.
+const { version } = JSON.parse(readFileSync(join(packageDir, 'package.json'), 'utf8'));
+const bundle = readFileSync(join(gen, 'bundle.js'), 'utf8');
+const faults = packageFaults({ version, bundle, files: readdirSync(gen) });
+if (faults.length > 0) {
+    faults.forEach((fault) => console.error(`prepare.mjs: ${fault}`));
+    process.exit(1);
+}
 
 // As the project builds its programs: C++17 without exceptions, every
 // warning that the project asks for, and line tables for the page to tell
@@ -77,23 +90,34 @@ const header = '#include <cstdio>\n#include <cstdlib>\n#include <iostream>\n';
 // third off a compile and link of the lesson's programs.
 const headerFlags = ['-fpch-instantiate-templates'];
 const usingHeader = ['-Xclang', '-fno-validate-pch', '-include', 'lesson.h'];
+// The package's LLVM is built with its assertions, and so checks every
+// module that it makes (its verifier), which a release build of clang,
+// as Debian's, leaves out: about a tenth of a compile of 1,000 lines.
+const unverified = ['-Xclang', '-disable-llvm-verifier'];
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 // What the page fetches of the package: all but its script, which the
-// page imports.
-const fetched = [];
-for (const name of readdirSync(gen)) {
+// page imports, mended.
+const fetched = readdirSync(gen).filter((name) => name !== 'bundle.js');
+for (const name of fetched) {
     cpSync(join(gen, name), join(out, name));
-    if (name !== 'bundle.js') {
-        fetched.push(name);
-    }
 }
+const mended = mendBundle(bundle);
+writeFileSync(join(out, 'bundle.js'), mended);
 cpSync(licenses, join(out, 'LICENSES'), { recursive: true });
+// The compiler as the page has it makes what every compile uses. A Node
+// before 20.19 takes a .js file outside a package of "type": "module" for
+// CommonJS, so it is run from a copy named bundle.mjs beside the files
+// that it fetches, which goes again once it has fetched them.
+const runner = join(out, 'bundle.mjs');
+writeFileSync(runner, mended);
+const { runClang } = await import(pathToFileURL(runner).href);
 
 const quiet = { stdout: (bytes) => bytes && process.stdout.write(bytes),
     stderr: (bytes) => bytes && process.stderr.write(bytes), fetchProgress() {} };
 await runClang(null, {}, quiet); // fetches its files, quietly
+rmSync(runner);
 const made = await runClang(['clang++', ...flags, ...checks, ...headerFlags, '-x', 'c++-header', 'lesson.h', '-o', 'lesson.h.pch'],
     { 'lesson.h': header }, quiet);
 const object = await runClang(['clang++', ...flags, '-c', 'unbuffered.cpp', '-o', 'unbuffered.o'],
@@ -137,7 +161,7 @@ await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) 
     }
 }));
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
-    flags: [...flags, ...checks, ...usingHeader],
+    flags: [...flags, ...checks, ...usingHeader, ...unverified],
     link: ['unbuffered.o', 'undefined.o', ...libraries, ...stack],
     support: Object.keys(support),
     files,
