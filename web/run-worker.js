@@ -15,44 +15,24 @@ import { placeAt } from './lines.js';
 import { wasmOffsets, writerFinder } from './observe.js';
 import { errorsSeen, OutputBudget, OutputLimit, runProgram } from './run-program.js';
 
-// The writes are sent as they come, but after the first few a burst of
-// them goes in one message, so that a program that writes a character at
-// a time does not flood the page with messages. A burst goes when a write
-// comes BATCH_MS after the last one sent, or when the program ends: one
-// that the page stops (at its time limit or with Stop) while it writes no
-// more loses the writes of its last BATCH_MS, which no timer can send
-// while the program holds the worker's thread.
-const SENT_ONE_BY_ONE = 200;
-const BATCH_MS = 30;
-
-// Sends the writes to the page as they come, or in bursts, and the end,
-// once: what comes after the end is not sent.
+// Sends each write to the page as it comes, and the end, once: what comes
+// after the end is not sent. No write waits to go with the next: a
+// program that the page stops (at its time limit or with Stop) while it
+// writes no more holds the worker's thread, and no timer could send a
+// write kept back then. The output limit bounds the messages: at most one
+// a byte.
 class Sender {
     constructor() {
-        this.pending = [];
-        this.sent = 0;
-        this.lastSent = 0;
         this.ended = false;
     }
 
     add(write) {
-        this.pending.push(write);
-        if (this.sent < SENT_ONE_BY_ONE || performance.now() - this.lastSent > BATCH_MS) {
-            this.send();
-        }
-    }
-
-    send() {
-        if (this.pending.length > 0 && !this.ended) {
-            postMessage({ writes: this.pending });
-            this.sent += this.pending.length;
-            this.pending = [];
-            this.lastSent = performance.now();
+        if (!this.ended) {
+            postMessage({ writes: [write] });
         }
     }
 
     end(end) {
-        this.send();
         if (!this.ended) {
             this.ended = true;
             postMessage({ end });

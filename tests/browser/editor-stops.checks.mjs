@@ -101,6 +101,27 @@ async function stopToldAndResetBringsTheLessonBack(tab, { what, source, stop, sa
     expectOutput(`maskdemo after ${what} and Reset`, await shown(tab, 'maskdemo'), expected('maskdemo'));
 }
 
+// Every write before a stop is shown: a program that writes 250 lines
+// in a burst and then runs on without writing, stopped with Stop, shows
+// all 250 (the writes are not kept back to go with a later one, which
+// would never come).
+async function everyWriteBeforeAStopShown(tab) {
+    const source = '#include <cstdio>\nint main() {\n    for (int i = 1; i <= 250; i++) {\n'
+        + '        std::printf("%d\\n", i);\n    }\n    for (;;) {\n    }\n}\n';
+    const whole = Array.from({ length: 250 }, (unused, n) => `${n + 1}\n`).join('');
+    await putSource(tab, 'maskdemo', source);
+    await pressButton(tab, 'maskdemo', 'run');
+    await waitState(tab, 'maskdemo', [EditorState.RUNNING]);
+    await waitLong(tab, (css, text) => document.querySelector(css)?.textContent === text,
+        `${section('maskdemo')} .output .live`, whole);
+    await pressButton(tab, 'maskdemo', 'stop');
+    await waitState(tab, 'maskdemo', [EditorState.DONE]);
+    const result = await shown(tab, 'maskdemo');
+    if (result.output !== whole) {
+        fail(`250 lines and then a loop, stopped, show ${result.output?.split('\n').length - 1} lines`);
+    }
+}
+
 // The lesson's own program, run after the stops, shows that the page
 // still works.
 async function lessonRunsAgainAfterTheStops(tab) {
@@ -213,6 +234,7 @@ export async function stops(tab) {
         await check(`${each.what}: stopped and told, and Reset brings the lesson back`,
             () => stopToldAndResetBringsTheLessonBack(tab, each));
     }
+    await check('every write before a stop shown', () => everyWriteBeforeAStopShown(tab));
     await check('the lesson\'s maskdemo runs again after the stops', () => lessonRunsAgainAfterTheStops(tab));
     for (const each of undefinedCases) {
         await check(`${each.what}: stopped at its line`, () => undefinedBehaviourStopsAtItsLine(tab, each));
