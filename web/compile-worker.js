@@ -15,13 +15,15 @@
 // the page words them). Then, for each { compile: { id, name, source } },
 // it answers { compiled: { id, ok, diagnostics, bytes, ranges } }: the
 // compiler's messages as text, and when it succeeded the module and its
-// line table (lines.js) for the file name.cpp; reused: true when the
+// line table (lines.js) for the file name.cpp, or noMain: true when it
+// failed only for want of a main function; reused: true when the
 // source had not changed since its last compile, whose module it is; or
 // { failed: { id, fault, ...values } } when clang itself failed.
 
 import { loadCompiler, outOfMemory } from './compiler-files.js';
 import { CompilerFault } from './editor-states.js';
 import { lineRanges } from './lines.js';
+import { MAIN_TRACE, mainTraced } from './main-trace.js';
 
 // What loadCompiler loaded: the package's module, the site's manifest and
 // the files that every compile gets beside the source.
@@ -29,12 +31,6 @@ let compiler;
 let manifest;
 let support;
 
-// clang names a C++ main __main_void or __main_argc_argv, after its
-// parameters; the linker says which file defines them. The source's own
-// object is the one file that is neither in an archive nor the linker's.
-const MAIN_TRACE = ['-Wl,--trace-symbol=__main_void', '-Wl,--trace-symbol=__main_argc_argv'];
-const MAIN_TRACE_LINE = /^[^\n]*: (?:lazy )?(?:definition of|reference to) (?:undefined_weak:)?(?:__main_void|__main_argc_argv|main)\n/gm;
-const SOURCE_MAIN = /^[^\n(<]*\.o: definition of __main_(?:void|argc_argv)$/m;
 
 // Runs clang++ on `file` with `flags`; resolves to { tree, messages },
 // tree undefined when the compile failed. Throws when clang itself does,
@@ -112,18 +108,16 @@ async function compileAnew({ id, name, source }) {
     // The module's own bytes, in a buffer of their own, for the page to
     // take (the file's view lies in a larger buffer: growing-write.mjs).
     const bytes = compiled.tree?.[output]?.slice();
-    // The linker traces the symbols that a main function is compiled to
-    // (see MAIN_TRACE); those lines are no messages of the compiler.
-    const messages = compiled.messages.replace(MAIN_TRACE_LINE, '');
+    // The linker traces the symbols that a main function is compiled to;
+    // those lines are no messages of the compiler.
+    const { messages, hasMain } = mainTraced(compiled.messages);
     if (!bytes) {
         return { id, ok: false, diagnostics: messages };
     }
-    // Without a main, wasm-ld links wasi-libc's weak __main_void, which
-    // calls main, an undefined weak symbol that traps: natively it is a
-    // link error, and so it is here.
-    if (!SOURCE_MAIN.test(compiled.messages)) {
-        return { id, ok: false, diagnostics: `${messages}wasm-ld: error: undefined reference to `
-            + `'main': ${file} has no main function, where a program starts\n` };
+    // A program without main links here, but natively it is a link
+    // error, and so it is here (main-trace.js).
+    if (!hasMain) {
+        return { id, ok: false, diagnostics: messages, noMain: true };
     }
     return { id, ok: true, diagnostics: messages, bytes, ranges: lineRanges(bytes, file) };
 }

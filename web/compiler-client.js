@@ -8,7 +8,7 @@
 
 import { modulesServed, serveStoredModules } from './compiler-module.js';
 import { CompileQueue } from './compile-queue.js';
-import { CompilerFault, StopReason } from './editor-states.js';
+import { CompilerFault, FileFault, StopReason } from './editor-states.js';
 import { LIMITS } from './limits.js';
 import { words } from './messages.js';
 
@@ -36,13 +36,16 @@ export function hasCompilerStarted() {
 // of index.html, which one loaded from the site's address would not have
 // on a host that sends no policy of its own. So neither worker can
 // evaluate code nor load anything from another site. Each script is
-// fetched once, when first needed.
+// fetched once, when first needed; one that cannot be fetched rejects
+// with what was wrong, { problem, ... } as a FileFault has it.
 const workerScripts = new Map();
 async function startWorker(file) {
     if (!workerScripts.has(file)) {
-        const url = fetch(new URL(file, import.meta.url)).then(async (response) => {
+        const url = fetch(new URL(file, import.meta.url)).catch((error) => {
+            throw { problem: FileFault.UNREACHABLE, path: file, detail: error.message };
+        }).then(async (response) => {
             if (!response.ok) {
-                throw new Error(`${file}: HTTP ${response.status}`);
+                throw { problem: FileFault.STATUS, path: file, status: response.status, statusText: response.statusText };
             }
             return URL.createObjectURL(new Blob([await response.text()], { type: 'text/javascript' }));
         });
@@ -83,13 +86,13 @@ function startCompiler() {
         compiler.onmessage = ({ data }) => heard(data, resolve);
         compiler.onerror = (event) => {
             event.preventDefault();
-            const failed = { fault: CompilerFault.DOWNLOAD, detail: event.message || 'the compiler did not start' };
+            const failed = { fault: CompilerFault.DOWNLOAD, detail: event.message };
             resolve(failed);
             endCompiler();
             compiles.failed(undefined, failed);
         };
         compiler.postMessage({ load: new URL('./', import.meta.url).href, served: modulesServed() });
-    }), (error) => ({ fault: CompilerFault.DOWNLOAD, detail: error.message }));
+    }), (problem) => ({ fault: CompilerFault.DOWNLOAD, ...problem }));
     // A compiler that failed to load may load another time: the next Run
     // tries again, unless the site has none.
     compilerLoaded.then((failed) => {
@@ -162,8 +165,8 @@ export async function runCompiled({ bytes, ranges, name, input, onWrite, setStop
     let worker;
     try {
         worker = await startWorker('run-worker.js');
-    } catch (error) {
-        return { stopped: StopReason.ERROR, detail: error.message };
+    } catch (problem) {
+        return { stopped: StopReason.ERROR, ...problem };
     }
     return new Promise((resolve) => {
         // The first end is the run's: nothing that the worker sends after

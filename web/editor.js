@@ -466,7 +466,11 @@ const OUTCOMES = {
     [Outcome.COMPILE_ENDED]: (view) => fill(view.outputPane, problem(view.status.textContent)),
     [Outcome.COMPILE_FAILED]: (view, { compiled, found }) => {
         view.box.showDiagnostics(found);
-        const messages = messagesBox(view.file, compiled.diagnostics);
+        // A source without main is a link error, as natively, in the
+        // linker's form.
+        const told = compiled.noMain ? `${compiled.diagnostics}${words('noMain', { file: view.file })}\n`
+            : compiled.diagnostics;
+        const messages = messagesBox(view.file, told);
         fill(view.outputPane, problem(words('didNotCompile', { file: view.file })), ...messages);
         (view.box.diagnostics()[0] ?? messages[0]).focus();
     },

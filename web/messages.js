@@ -75,7 +75,8 @@ const WORDS = {
         + 'as endless recursion or too large a local array does.',
     stoppedRule: ({ rule }) => `Stopped: it ${WORDS[rule]}.`,
     stoppedTrap: ({ detail }) => `Stopped: it did something that a program may not do in the browser (${detail}).`,
-    stoppedError: ({ detail }) => `Stopped: ${detail}.`,
+    stoppedError: ({ detail }) => `Stopped: ${detail || WORDS.workerFailed}.`,
+    workerFailed: 'the worker that runs it failed without a word',
     // What a program did that made the engine stop it (a trap), by the
     // kind that run-program.js tells from the engine's own words.
     ruleDivideByZero: 'divided by zero',
@@ -240,7 +241,7 @@ const WORDS = {
     compilerCrashed: ({ detail }) => `The compiler stopped with an error of its own (${detail}). The `
         + 'lesson itself works as before; press Run to try again.',
     compilerNotLoaded: ({ problem, ...values }) => 'The compiler could not be loaded: '
-        + `${problem ? WORDS[problem](values) : values.detail.replace(/\.$/, '')}. `
+        + `${problem ? WORDS[problem](values) : (values.detail || WORDS.compilerNotStarted).replace(/\.$/, '')}. `
         + 'The lesson itself works as before. Press Run to try again; if it fails again, the web host '
         + 'may be at fault, with the site\'s compiler folder incomplete or damaged there: whoever looks '
         + 'after the site can check it as its HOSTING.md says.',
@@ -248,6 +249,9 @@ const WORDS = {
     // The compile worker's own faults (compiler-files.js, compile-worker.js):
     // a compile past the compiler's own memory, and what was wrong with one
     // of the compiler's files (a FileFault), in compilerNotLoaded.
+    compilerNotStarted: 'the compiler did not start',
+    noMain: ({ file }) => `wasm-ld: error: undefined reference to 'main': ${file} has no main function, `
+        + 'where a program starts',
     compilerOwnMemory: 'Not run: the compiler ran out of its memory, the 4 GiB that WebAssembly gives it '
         + 'in the browser. A global or static array takes as much of it as the array is large (the '
         + 'compiler writes every byte of it out), so one of some 2 GB or more cannot be compiled here: '

@@ -204,7 +204,9 @@ export function stoppedText(end, name) {
     // The engine's own words are said only where the page has none of its
     // own for what the program did.
     case StopReason.TRAP: return end.rule ? words('stoppedRule', end) : words('stoppedTrap', end);
-    default: return words('stoppedError', end);
+    // The page's own failure to run it: a worker's script that could not
+    // be fetched (a FileFault), or the engine's words.
+    default: return words('stoppedError', { detail: end.problem ? words(end.problem, end) : end.detail });
     }
 }
 
