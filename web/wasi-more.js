@@ -38,17 +38,21 @@ export const argumentOf = (name) => new TextEncoder().encode(`${name}\0`);
 // `world` gives view(), which returns a DataView of the program's memory
 // as it is now, bytes(at, length), a Uint8Array of it, isStandard(fd),
 // name, the program's name, and inputLeft(), how many bytes of standard
-// input are still to be read (none when it is not given).
+// input are still to be read (none when it is not given). The calls come
+// in groups, each of its own kind.
 export function moreCalls(world) {
-    const { view, bytes, isStandard } = world;
-    const inputLeft = world.inputLeft ?? (() => 0);
-    const argument = argumentOf(world.name);
-    // A call on a descriptor: EBADF for any but the three standard ones,
-    // which have `standard` for an answer.
-    const onStandard = (standard) => (fd) => (isStandard(fd) ? standard : ERRNO.BADF);
-    const noFolder = onStandard(ERRNO.NOTDIR);
-    const noSocket = onStandard(ERRNO.NOTSOCK);
+    const full = { ...world, inputLeft: world.inputLeft ?? (() => 0) };
+    return {
+        ...programCalls(full),
+        ...descriptorCalls(full),
+        ...folderAndSocketCalls(full),
+        poll_oneoff: (...args) => pollOneoff(full, ...args),
+    };
+}
 
+// The program's argument, its clocks, its random bytes, and its ends.
+function programCalls({ view, bytes, name }) {
+    const argument = argumentOf(name);
     return {
         args_sizes_get(countPtr, sizePtr) {
             view().setUint32(countPtr, 1, true);
@@ -75,23 +79,32 @@ export function moreCalls(world) {
             }
             return ERRNO.SUCCESS;
         },
-        sched_yield() {
-            return ERRNO.SUCCESS;
-        },
+        sched_yield: () => ERRNO.SUCCESS,
         proc_raise(signal) {
             throw new Raised(signal);
         },
+    };
+}
+
+// A call on a descriptor: EBADF for any but the three standard ones,
+// which have `standard` for an answer.
+const onStandard = (isStandard, standard) => (fd) => (isStandard(fd) ? standard : ERRNO.BADF);
+
+// The calls on the standard descriptors, which are no files.
+function descriptorCalls({ view, bytes, isStandard }) {
+    const answer = (standard) => onStandard(isStandard, standard);
+    return {
         // No folders are open to the program: the C library asks for them
-        // one descriptor after another from 3 until this says there are no
-        // more.
+        // one descriptor after another from 3 until this says there are
+        // no more.
         fd_prestat_get: () => ERRNO.BADF,
         fd_prestat_dir_name: () => ERRNO.BADF,
-        fd_advise: onStandard(ERRNO.SPIPE),
-        fd_allocate: onStandard(ERRNO.SPIPE),
-        fd_datasync: onStandard(ERRNO.INVAL),
-        fd_sync: onStandard(ERRNO.INVAL),
-        fd_fdstat_set_flags: onStandard(ERRNO.NOTSUP),
-        fd_fdstat_set_rights: onStandard(ERRNO.NOTSUP),
+        fd_advise: answer(ERRNO.SPIPE),
+        fd_allocate: answer(ERRNO.SPIPE),
+        fd_datasync: answer(ERRNO.INVAL),
+        fd_sync: answer(ERRNO.INVAL),
+        fd_fdstat_set_flags: answer(ERRNO.NOTSUP),
+        fd_fdstat_set_rights: answer(ERRNO.NOTSUP),
         fd_filestat_get(fd, statPtr) {
             if (!isStandard(fd)) {
                 return ERRNO.BADF;
@@ -100,13 +113,21 @@ export function moreCalls(world) {
             view().setUint8(statPtr + 16, FILETYPE_CHARACTER_DEVICE);
             return ERRNO.SUCCESS;
         },
-        fd_filestat_set_size: onStandard(ERRNO.INVAL),
-        fd_filestat_set_times: onStandard(ERRNO.INVAL),
-        fd_pread: onStandard(ERRNO.SPIPE),
-        fd_pwrite: onStandard(ERRNO.SPIPE),
-        fd_readdir: noFolder,
+        fd_filestat_set_size: answer(ERRNO.INVAL),
+        fd_filestat_set_times: answer(ERRNO.INVAL),
+        fd_pread: answer(ERRNO.SPIPE),
+        fd_pwrite: answer(ERRNO.SPIPE),
         fd_renumber: (from, to) => (isStandard(from) && isStandard(to) ? ERRNO.NOTSUP : ERRNO.BADF),
-        fd_tell: onStandard(ERRNO.SPIPE),
+        fd_tell: answer(ERRNO.SPIPE),
+    };
+}
+
+// The calls on folders and sockets, of which the program has none.
+function folderAndSocketCalls({ isStandard }) {
+    const noFolder = onStandard(isStandard, ERRNO.NOTDIR);
+    const noSocket = onStandard(isStandard, ERRNO.NOTSOCK);
+    return {
+        fd_readdir: noFolder,
         path_create_directory: noFolder,
         path_filestat_get: noFolder,
         path_filestat_set_times: noFolder,
@@ -121,56 +142,61 @@ export function moreCalls(world) {
         sock_recv: noSocket,
         sock_send: noSocket,
         sock_shutdown: noSocket,
-        // Waits for the subscriptions: standard input has its bytes left to
-        // read, or is at its end (hung up), and the outputs take any write,
-        // so those are ready at once; otherwise the earliest clock is
-        // waited for. Nothing else can run in the program's thread
-        // meanwhile, so the wait is a loop on the clock, which the page's
-        // time limit ends like any other.
-        poll_oneoff(inPtr, outPtr, count, eventsPtr) {
-            const subscriptions = Array.from({ length: count }, (unused, n) => {
-                const at = inPtr + 48 * n;
-                const memory = view();
-                const tag = memory.getUint8(at + 8);
-                const subscription = { userdata: memory.getBigUint64(at, true), tag };
-                if (tag === EVENTTYPE_CLOCK) {
-                    const id = memory.getUint32(at + 16, true);
-                    const timeout = memory.getBigUint64(at + 24, true);
-                    const absolute = memory.getUint16(at + 40, true) & SUBCLOCKFLAGS_ABSTIME;
-                    subscription.deadline = { id, at: absolute ? timeout : now(id) + timeout };
-                } else {
-                    subscription.fd = memory.getUint32(at + 16, true);
-                }
-                return subscription;
-            });
-            let ready = subscriptions.filter((each) => each.tag !== EVENTTYPE_CLOCK);
-            if (ready.length === 0 && subscriptions.length > 0) {
-                const first = subscriptions.reduce((a, b) => (b.deadline.at < a.deadline.at ? b : a));
-                while (now(first.deadline.id) < first.deadline.at) {
-                    // waiting
-                }
-                ready = [first];
-            }
-            ready.forEach((each, n) => {
-                const at = outPtr + 32 * n;
-                bytes(at, 32).fill(0);
-                const memory = view();
-                memory.setBigUint64(at, each.userdata, true);
-                memory.setUint8(at + 10, each.tag);
-                if (each.tag !== EVENTTYPE_CLOCK) {
-                    memory.setUint16(at + 8, isStandard(each.fd) ? ERRNO.SUCCESS : ERRNO.BADF, true);
-                    if (each.fd === STDIN) {
-                        const left = inputLeft();
-                        if (left > 0) {
-                            memory.setBigUint64(at + 16, BigInt(left), true);
-                        } else {
-                            memory.setUint16(at + 24, EVENTRWFLAGS_HANGUP, true);
-                        }
-                    }
-                }
-            });
-            view().setUint32(eventsPtr, ready.length, true);
-            return ERRNO.SUCCESS;
-        },
     };
+}
+
+// Waits for the subscriptions: standard input has its bytes left to read,
+// or is at its end (hung up), and the outputs take any write, so those are
+// ready at once; otherwise the earliest clock is waited for. Nothing else
+// can run in the program's thread meanwhile, so the wait is a loop on the
+// clock, which the page's time limit ends like any other.
+function pollOneoff(world, inPtr, outPtr, count, eventsPtr) {
+    const subscriptions = Array.from({ length: count }, (unused, n) => subscription(world.view(), inPtr + 48 * n));
+    let ready = subscriptions.filter((each) => each.tag !== EVENTTYPE_CLOCK);
+    if (ready.length === 0 && subscriptions.length > 0) {
+        const first = subscriptions.reduce((a, b) => (b.deadline.at < a.deadline.at ? b : a));
+        while (now(first.deadline.id) < first.deadline.at) {
+            // waiting
+        }
+        ready = [first];
+    }
+    ready.forEach((each, n) => writeEvent(world, outPtr + 32 * n, each));
+    world.view().setUint32(eventsPtr, ready.length, true);
+    return ERRNO.SUCCESS;
+}
+
+// The subscription at `at` of `memory`: { userdata, tag }, and the clock's
+// deadline { id, at } or the descriptor `fd`.
+function subscription(memory, at) {
+    const tag = memory.getUint8(at + 8);
+    const found = { userdata: memory.getBigUint64(at, true), tag };
+    if (tag === EVENTTYPE_CLOCK) {
+        const id = memory.getUint32(at + 16, true);
+        const timeout = memory.getBigUint64(at + 24, true);
+        const absolute = memory.getUint16(at + 40, true) & SUBCLOCKFLAGS_ABSTIME;
+        found.deadline = { id, at: absolute ? timeout : now(id) + timeout };
+    } else {
+        found.fd = memory.getUint32(at + 16, true);
+    }
+    return found;
+}
+
+// Writes the event of the subscription `each`, ready, at `at`.
+function writeEvent({ view, bytes, isStandard, inputLeft }, at, each) {
+    bytes(at, 32).fill(0);
+    const memory = view();
+    memory.setBigUint64(at, each.userdata, true);
+    memory.setUint8(at + 10, each.tag);
+    if (each.tag === EVENTTYPE_CLOCK) {
+        return;
+    }
+    memory.setUint16(at + 8, isStandard(each.fd) ? ERRNO.SUCCESS : ERRNO.BADF, true);
+    if (each.fd === STDIN) {
+        const left = inputLeft();
+        if (left > 0) {
+            memory.setBigUint64(at + 16, BigInt(left), true);
+        } else {
+            memory.setUint16(at + 24, EVENTRWFLAGS_HANGUP, true);
+        }
+    }
 }

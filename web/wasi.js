@@ -67,21 +67,43 @@ export class StackOverflow extends Error {
 // that it makes, and run throws it when the program returns.
 // `options.input`, a string, is the program's standard input.
 export async function run(module, options = {}) {
-    // The text written to each stream so far, decoded as it comes.
-    const written = { [STDOUT]: '', [STDERR]: '' };
-    const decoders = { [STDOUT]: new TextDecoder(), [STDERR]: new TextDecoder() };
-    const input = new TextEncoder().encode(options.input ?? '');
-    let inputAt = 0; // the first byte of the input not read yet
-    let memory;
-    const view = () => new DataView(memory.buffer);
-    const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
-
-    let stopped = null; // { error }, once onWrite has thrown error
-    const refuse = () => {
-        if (stopped) {
-            throw stopped.error;
+    const world = new World(options);
+    const calls = world.calls();
+    for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+        if (from !== WASI || kind !== 'function' || !Object.hasOwn(calls, name)) {
+            throw new Refused(from, name);
         }
-    };
+    }
+    const instance = await WebAssembly.instantiate(module, { __proto__: null, [WASI]: calls });
+    world.memory = instance.exports.memory;
+    return world.start(instance.exports);
+}
+
+// What one run of a program sees, and keeps of it: its memory, its
+// standard input and how much of it is read, and what it has written to
+// each stream so far, decoded as it comes.
+class World {
+    constructor({ name = 'program', input = '', onWrite }) {
+        this.name = name;
+        this.onWrite = onWrite;
+        this.written = { [STDOUT]: '', [STDERR]: '' };
+        this.decoders = { [STDOUT]: new TextDecoder(), [STDERR]: new TextDecoder() };
+        this.input = new TextEncoder().encode(input);
+        this.inputAt = 0; // the first byte of the input not read yet
+        this.memory = null;
+        this.stopped = null; // { error }, once onWrite has thrown error
+    }
+
+    view() {
+        return new DataView(this.memory.buffer);
+    }
+
+    // Throws again what stopped the program, once something has.
+    refuse() {
+        if (this.stopped) {
+            throw this.stopped.error;
+        }
+    }
 
     // The calls, and the import object that holds them, inherit nothing:
     // a module may import only what is here, never a name such as
@@ -89,120 +111,118 @@ export async function run(module, options = {}) {
     // Each is checked first (wasi-bounds.js): it throws again what stopped
     // the program, once something has, and it is given its numbers
     // unsigned, and only once its pointers and lengths are known to lie
-    // within the memory.
-    const programName = options.name ?? 'program';
-    const calls = bounded({
-        ...moreCalls({
-            view,
-            bytes: (at, length) => new Uint8Array(memory.buffer, at, length),
+    // within the memory. (Bound methods add no frame of their own between
+    // the program's and onWrite, where observe.js looks for them.)
+    calls() {
+        const isStandard = (fd) => fd === STDIN || fd === STDOUT || fd === STDERR;
+        const more = moreCalls({
+            view: () => this.view(),
+            bytes: (at, length) => new Uint8Array(this.memory.buffer, at, length),
             isStandard,
-            name: programName,
-            inputLeft: () => input.length - inputAt,
-        }),
-        fd_write(fd, iovs, count, writtenPtr) {
-            if (!decoders[fd]) {
-                return EBADF;
-            }
-            const pieces = [];
-            for (let i = 0; i < count; i++) {
-                pieces.push([view().getUint32(iovs + 8 * i, true), view().getUint32(iovs + 8 * i + 4, true)]);
-            }
-            let total = 0;
-            for (const [base, length] of pieces) {
-                const bytes = new Uint8Array(memory.buffer, base, length);
-                const text = decoders[fd].decode(bytes, { stream: true });
-                written[fd] += text;
-                total += length;
-                if (length > 0) {
-                    try {
-                        options.onWrite?.(fd, text, length);
-                    } catch (error) {
-                        stopped = { error };
-                        throw error;
-                    }
+            name: this.name,
+            inputLeft: () => this.input.length - this.inputAt,
+        });
+        const own = {
+            fd_write: this.fdWrite.bind(this),
+            fd_read: this.fdRead.bind(this),
+            fd_seek: (fd) => (isStandard(fd) ? ESPIPE : EBADF),
+            fd_close: (fd) => (isStandard(fd) ? ESUCCESS : EBADF),
+            fd_fdstat_get: (fd, statPtr) => (isStandard(fd) ? this.fdstat(statPtr) : EBADF),
+            environ_sizes_get: this.noEnvironment.bind(this),
+            environ_get: () => ESUCCESS,
+            // The status arrives as a signed 32-bit number; a shell sees
+            // its low 8 bits, 0 to 255, as POSIX's exit passes them on:
+            // exit(-1) is 255.
+            proc_exit: (status) => {
+                throw new Exit(status & 0xff);
+            },
+        };
+        return bounded({ ...more, ...own }, () => this.view(), argumentOf(this.name).length, () => this.refuse());
+    }
+
+    fdWrite(fd, iovs, count, writtenPtr) {
+        if (!this.decoders[fd]) {
+            return EBADF;
+        }
+        const pieces = [];
+        for (let i = 0; i < count; i++) {
+            pieces.push([this.view().getUint32(iovs + 8 * i, true), this.view().getUint32(iovs + 8 * i + 4, true)]);
+        }
+        let total = 0;
+        for (const [base, length] of pieces) {
+            const text = this.decoders[fd].decode(new Uint8Array(this.memory.buffer, base, length), { stream: true });
+            this.written[fd] += text;
+            total += length;
+            if (length > 0) {
+                try {
+                    this.onWrite?.(fd, text, length);
+                } catch (error) {
+                    this.stopped = { error };
+                    throw error;
                 }
             }
-            view().setUint32(writtenPtr, total, true);
-            return ESUCCESS;
-        },
-        fd_read(fd, iovs, count, readPtr) {
-            if (fd !== STDIN) {
-                return EBADF;
-            }
-            // What is left of the input, as much as the buffers take; none
-            // is end of file.
-            let total = 0;
-            for (let i = 0; i < count && inputAt < input.length; i++) {
-                const base = view().getUint32(iovs + 8 * i, true);
-                const length = view().getUint32(iovs + 8 * i + 4, true);
-                const piece = input.subarray(inputAt, inputAt + length);
-                new Uint8Array(memory.buffer, base, piece.length).set(piece);
-                inputAt += piece.length;
-                total += piece.length;
-            }
-            view().setUint32(readPtr, total, true);
-            return ESUCCESS;
-        },
-        fd_seek(fd, offset, whence, positionPtr) {
-            return isStandard(fd) ? ESPIPE : EBADF;
-        },
-        fd_close(fd) {
-            return isStandard(fd) ? ESUCCESS : EBADF;
-        },
-        fd_fdstat_get(fd, statPtr) {
-            if (!isStandard(fd)) {
-                return EBADF;
-            }
-            const stat = view();
-            stat.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);
-            stat.setUint16(statPtr + 2, 0, true); // flags
-            stat.setBigUint64(statPtr + 8, RIGHTS_FD_READ | RIGHTS_FD_WRITE, true);
-            stat.setBigUint64(statPtr + 16, 0n, true); // rights inherited
-            return ESUCCESS;
-        },
-        environ_sizes_get(countPtr, sizePtr) {
-            view().setUint32(countPtr, 0, true);
-            view().setUint32(sizePtr, 0, true);
-            return ESUCCESS;
-        },
-        environ_get() {
-            return ESUCCESS;
-        },
-        // The status arrives as a signed 32-bit number; a shell sees its
-        // low 8 bits, 0 to 255, as POSIX's exit passes them on: exit(-1)
-        // is 255.
-        proc_exit(status) {
-            throw new Exit(status & 0xff);
-        },
-    }, view, argumentOf(programName).length, refuse);
+        }
+        this.view().setUint32(writtenPtr, total, true);
+        return ESUCCESS;
+    }
 
-    for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
-        if (from !== WASI || kind !== 'function' || !Object.hasOwn(calls, name)) {
-            throw new Refused(from, name);
+    // What is left of the input, as much as the buffers take; none is end
+    // of file.
+    fdRead(fd, iovs, count, readPtr) {
+        if (fd !== STDIN) {
+            return EBADF;
         }
+        let total = 0;
+        for (let i = 0; i < count && this.inputAt < this.input.length; i++) {
+            const base = this.view().getUint32(iovs + 8 * i, true);
+            const length = this.view().getUint32(iovs + 8 * i + 4, true);
+            const piece = this.input.subarray(this.inputAt, this.inputAt + length);
+            new Uint8Array(this.memory.buffer, base, piece.length).set(piece);
+            this.inputAt += piece.length;
+            total += piece.length;
+        }
+        this.view().setUint32(readPtr, total, true);
+        return ESUCCESS;
     }
-    const instance = await WebAssembly.instantiate(module, { __proto__: null, [WASI]: calls });
-    memory = instance.exports.memory;
-    const stackPointer = instance.exports.__stack_pointer;
-    const stackTop = stackPointer instanceof WebAssembly.Global ? stackPointer.value >>> 0 : null;
-    let status = 0;
-    try {
-        instance.exports._start();
-    } catch (error) {
-        refuse();
-        if (error instanceof WebAssembly.RuntimeError && stackTop !== null
-            && stackPointer.value >>> 0 > stackTop) {
-            throw new StackOverflow(stackTop / (1024 * 1024));
-        }
-        if (!(error instanceof Exit)) {
-            throw error;
-        }
-        status = error.status;
+
+    fdstat(statPtr) {
+        const stat = this.view();
+        stat.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);
+        stat.setUint16(statPtr + 2, 0, true); // flags
+        stat.setBigUint64(statPtr + 8, RIGHTS_FD_READ | RIGHTS_FD_WRITE, true);
+        stat.setBigUint64(statPtr + 16, 0n, true); // rights inherited
+        return ESUCCESS;
     }
-    refuse();
-    return {
-        stdout: written[STDOUT] + decoders[STDOUT].decode(),
-        stderr: written[STDERR] + decoders[STDERR].decode(),
-        status,
-    };
+
+    noEnvironment(countPtr, sizePtr) {
+        this.view().setUint32(countPtr, 0, true);
+        this.view().setUint32(sizePtr, 0, true);
+        return ESUCCESS;
+    }
+
+    // Runs the program to its end, and gives what it wrote and its status.
+    start(exports) {
+        const stackPointer = exports.__stack_pointer;
+        const stackTop = stackPointer instanceof WebAssembly.Global ? stackPointer.value >>> 0 : null;
+        let status = 0;
+        try {
+            exports._start();
+        } catch (error) {
+            this.refuse();
+            if (error instanceof WebAssembly.RuntimeError && stackTop !== null
+                && stackPointer.value >>> 0 > stackTop) {
+                throw new StackOverflow(stackTop / (1024 * 1024));
+            }
+            if (!(error instanceof Exit)) {
+                throw error;
+            }
+            status = error.status;
+        }
+        this.refuse();
+        return {
+            stdout: this.written[STDOUT] + this.decoders[STDOUT].decode(),
+            stderr: this.written[STDERR] + this.decoders[STDERR].decode(),
+            status,
+        };
+    }
 }
