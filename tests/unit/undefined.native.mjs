@@ -13,7 +13,6 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, describe, it } from 'node:test';
 import { errorsSeen } from '../../web/run-program.js';
@@ -87,7 +86,10 @@ const cases = [
         'null-pointer access="member-call" type="Box"', 'a member function of a Box called through a null pointer'],
 ];
 
-const work = mkdtempSync(join(tmpdir(), 'undefined-native-'));
+// The programs are built and run in a folder of the current one (the
+// build folder), not in the temporary folder, which may let no program
+// run (a noexec mount, as the cross targets' runs have).
+const work = mkdtempSync(join(process.cwd(), 'undefined-native-'));
 after(() => rmSync(work, { recursive: true, force: true }));
 
 // The cases' program, each case on a line of its own: line FIRST + n.
