@@ -15,9 +15,10 @@ export const EditorState = Object.freeze({
     // Compiling the source.
     COMPILING: 'compiling',
     // Compiled a source with errors, which did not run, or refused one too
-    // long to compile.
+    // long to compile, or too large for the compiler's memory.
     FAILED: 'failed',
-    // Stopped a compile, with Stop or at the compile's time limit.
+    // Stopped a compile, or a Run's wait for the compiler's download, with
+    // Stop or at the compile's time limit.
     STOPPED: 'stopped',
     // Running the compiled program.
     RUNNING: 'running',

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { expectAllShown, expectNames, expectNoFaults, paths, scratch } from './expect.mjs';
 import { check, fail } from './runner.mjs';
+import { EditorState } from './states.mjs';
 
 // Its Content-Security-Policy allows its own script and style by their
 // hashes and nothing inline besides; it has no compiler beside it, and so
@@ -22,8 +23,23 @@ function policyAllowsOnlyItsOwn(html) {
     }
 }
 
+// Edit, in a page that carries no editor, says that editing is not
+// available there, and why, in its status line, and loads nothing.
+async function editSaysWhyNot(tab) {
+    await tab.evaluate(() => document.querySelector('[data-program="maskdemo"] button[data-action="edit"]').click());
+    const told = await tab.evaluate(() => {
+        const status = document.querySelector('[data-program="maskdemo"] .editor-status');
+        return { state: status.dataset.state, text: status.textContent };
+    });
+    if (told.state !== EditorState.UNAVAILABLE || !told.text.includes('page opened from a file')
+        || !told.text.includes('comes with the lesson\'s web site')) {
+        fail(`Edit in the one-file lesson says ${JSON.stringify(told)}`);
+    }
+}
+
 // All three programs run and show their outputs, paired and named, and
-// nothing is loaded; script slipped into a copy of it does not run.
+// nothing is loaded; Edit says why it does not edit; script slipped into
+// a copy of it does not run.
 export async function lessonFile(engine) {
     const html = readFileSync(paths.lesson, 'utf8');
     await check('its policy allows its own script and style alone', () => policyAllowsOnlyItsOwn(html));
@@ -38,6 +54,7 @@ export async function lessonFile(engine) {
     await tab.open(pathToFileURL(copy).href);
     await check('opened from disk, every output shown as expected and paired', () => expectAllShown(tab));
     await check('every focusable element named by its text, no two alike', () => expectNames(tab));
+    await check('Edit says that editing is not available here, and why', () => editSaysWhyNot(tab));
     await check('nothing requested, nothing wrong in the console', () => expectNoFaults(tab));
     await check('script slipped into a copy does not run', async () => {
         await tab.open(pathToFileURL(slippedCopy).href);
