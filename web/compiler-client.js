@@ -158,13 +158,27 @@ export function compile(name, source, told) {
     return compiles.add({ name, source, told });
 }
 
+// The worker that the next run takes, started while its source compiles
+// (prepareRun), so that its start costs the run no time of its own.
+let nextRunner = null;
+
+// Starts the worker for the next run, unless one is waiting already.
+export function prepareRun() {
+    nextRunner ??= startWorker('run-worker.js');
+    nextRunner.catch(() => {
+        nextRunner = null;
+    });
+}
+
 // Runs the module `bytes` in a worker of its own, which is ended when the
 // time limit is up or `stop` is called. Calls onWrite(write) for each
-// write as it comes; resolves to { status } or { stopped, message }.
+// write as it comes; resolves to { status } or { stopped, ... }.
 export async function runCompiled({ bytes, ranges, name, input, onWrite, setStop }) {
+    const started = nextRunner ?? startWorker('run-worker.js');
+    nextRunner = null;
     let worker;
     try {
-        worker = await startWorker('run-worker.js');
+        worker = await started;
     } catch (problem) {
         return { stopped: StopReason.ERROR, ...problem };
     }

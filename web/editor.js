@@ -17,8 +17,8 @@
 // is in the fragment, which the browser does not send to the server.
 
 import {
-    compile, compilerMissing, hasCompilerStarted, isCompilerReady, loadCompiler, quarters, runCompiled,
-    tooLong, unavailableText,
+    compile, compilerMissing, hasCompilerStarted, isCompilerReady, loadCompiler, prepareRun, quarters,
+    runCompiled, tooLong, unavailableText,
 } from './compiler-client.js';
 import { EditBox, controlsTold, lineStart, messagesBox } from './edit-box.js';
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
@@ -34,7 +34,7 @@ import { splitSource, statementLines } from './statements.js';
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
 
 // What a RunSession asks of the compiler and the run worker.
-const client = { compile, isCompilerReady, loadCompiler, runCompiled, tooLong };
+const client = { compile, isCompilerReady, loadCompiler, prepareRun, runCompiled, tooLong };
 
 // What the page says of a program's standard input, `input`: "3 lines,
 // 12 bytes", its lines counted as a program reading them with getline

@@ -33,8 +33,8 @@ export const Outcome = Object.freeze({
 });
 
 export class RunSession {
-    // `client` gives loadCompiler, isCompilerReady, compile, runCompiled
-    // and tooLong, as compiler-client.js does; `machine` is the editor's
+    // `client` gives loadCompiler, isCompilerReady, compile, runCompiled,
+    // tooLong and, if it can, prepareRun, as compiler-client.js does; `machine` is the editor's
     // state machine; onStep(event, values) is told of each step that the
     // machine allows, with what the view shows of it.
     constructor({ name, client, machine, onStep }) {
@@ -135,6 +135,8 @@ export class RunSession {
         if (!this.step(EditorEvent.COMPILE, ticket)) {
             return { kind: Outcome.OVERTAKEN };
         }
+        // The program's worker starts while its source compiles.
+        this.client.prepareRun?.();
         // A compile that waits behind another program's is told so, and
         // told again when it starts.
         let waited = false;

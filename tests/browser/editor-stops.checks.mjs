@@ -189,14 +189,13 @@ async function runsOrIsTold(tab, { what, source, first, says }) {
 async function textLockedAndOneRunPerDoubleClick(tab) {
     const endless = stopCases[0].source;
     await putSource(tab, 'maskdemo', endless);
+    // A program's run starts when its module is posted to a run worker.
     await tab.evaluate(() => {
-        window.workersStarted = 0;
-        const Started = window.Worker;
-        window.Worker = class extends Started {
-            constructor(...args) {
-                super(...args);
-                window.workersStarted += 1;
-            }
+        window.runsStarted = 0;
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function postMessage(data, ...rest) {
+            window.runsStarted += data?.bytes ? 1 : 0;
+            return post.call(this, data, ...rest);
         };
     });
     await tab.evaluate((css) => {
@@ -214,7 +213,7 @@ async function textLockedAndOneRunPerDoubleClick(tab) {
     }), section('maskdemo'));
     await pressButton(tab, 'maskdemo', 'stop');
     await waitState(tab, 'maskdemo', [EditorState.DONE]);
-    const started = await tab.evaluate(() => window.workersStarted);
+    const started = await tab.evaluate(() => window.runsStarted);
     if (during.text !== endless || !during.note || started !== 1) {
         fail(`during a run the editor held ${JSON.stringify(during)}, and a double click started ${started} runs`);
     }
