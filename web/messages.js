@@ -182,8 +182,8 @@ const WORDS = {
     compilerMessagesNamed: ({ file }) => `The compiler's messages about ${file}`,
     compilerWarnings: 'The compiler\'s warnings',
     showMoreMessages: ({ lines }) => `Show the other ${plural(lines, 'line')} of the compiler's messages`,
-    moreDiagnostics: ({ count: more }) => `…and ${plural(more, 'message')} more, in the box of the `
-        + 'compiler\'s messages.',
+    moreDiagnostics: ({ count: more }) => `…and ${count(more)} more message${more === 1 ? '' : 's'}, in the `
+        + 'box of the compiler\'s messages.',
     tooLong: ({ file, lines }) => `${file} has `
         + `${lines > LIMITS.sourceLines ? `${count(lines)} lines` : `more than ${kib(LIMITS.sourceBytes)}`}`
         + `, and the editor compiles at most ${count(LIMITS.sourceLines)} lines and `

@@ -287,7 +287,7 @@ async function longMessagesAreCut(tab) {
         };
     }, section('maskdemo'));
     const cut = await shownMessages();
-    if (ended !== EditorState.FAILED || cut.listed !== 50 || !/and [\d,]+ messages more/.test(cut.more ?? '')
+    if (ended !== EditorState.FAILED || cut.listed !== 50 || !/and [\d,]+ more messages/.test(cut.more ?? '')
         || cut.lines > 201 || !cut.button || cut.raw || !cut.marked) {
         fail(`a source of 512 warnings ended ${ended}, shown as ${JSON.stringify(cut)}`);
     }
