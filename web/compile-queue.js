@@ -7,10 +7,10 @@
 // cache); one waiting is taken off the queue and nothing else.
 //
 // It knows nothing of workers or the page: `compiler` is
-// { ensure(), send(request), end() }, where ensure() resolves, once the
-// worker is loaded, to null, or to { fault, ... } when it cannot be had;
-// send posts { id, name, source } to it, which answers through answered
-// or failed; end ends it.
+// { ensure(), isReady(), send(request), end() }, where ensure() resolves,
+// once the worker is loaded, to null, or to { fault, ... } when it cannot
+// be had; isReady() says whether it is loaded; send posts { id, name,
+// source } to it, which answers through answered or failed; end ends it.
 
 import { CompilerFault } from './editor-states.js';
 
@@ -27,7 +27,8 @@ export class CompileQueue {
     // Queues a compile of `source` of the program `name`. Returns
     // { done, stop }: done resolves to what the compiler made, or rejects
     // with { fault }; stop() ends this compile, however far it has come.
-    // told({ waiting }) says which program's compile it waits for, and
+    // told({ waiting }) says which program's compile it waits for,
+    // told({ starting: true }) that the compiler starts again for it, and
     // told({ compiling: true }) that it has started.
     add({ name, source, told = () => {} }) {
         const job = { id: ++this.lastId, name, source, told };
@@ -66,8 +67,9 @@ export class CompileQueue {
             this.compiler.end();
             this.settle((current) => current.reject(fault));
         } else if (this.waiting.includes(job)) {
+            // One that waited was ended before it began.
             this.waiting.splice(this.waiting.indexOf(job), 1);
-            job.reject(fault);
+            job.reject({ ...fault, before: true });
         }
     }
 
@@ -87,6 +89,10 @@ export class CompileQueue {
         const job = this.waiting.shift();
         this.current = job;
         this.waiting.forEach((other) => other.told({ waiting: job.name }));
+        // The compiler starts again after a compile was ended.
+        if (this.compiler.isReady && !this.compiler.isReady()) {
+            job.told({ starting: true });
+        }
         const fault = await this.compiler.ensure();
         if (this.current !== job) {
             return; // stopped while the compiler started

@@ -144,6 +144,7 @@ function endCompiler() {
 // The page's compiles, one at a time (compile-queue.js).
 const compiles = new CompileQueue({
     ensure: () => startCompiler(),
+    isReady: () => compilerReady,
     send: (request) => compiler.postMessage({ compile: request }),
     end: endCompiler,
 }, { limitMs: LIMITS.compileMs });
@@ -250,7 +251,7 @@ export function unavailableText(failed) {
     case CompilerFault.MEMORY: return words('compilerMemory');
     case CompilerFault.COMPILER_MEMORY: return words('compilerOwnMemory');
     case CompilerFault.TIME: return words('compileTime');
-    case CompilerFault.STOP: return words('compileStopped');
+    case CompilerFault.STOP: return words(failed.before ? 'stoppedBeforeCompile' : 'compileStopped');
     case CompilerFault.CRASH: return words('compilerCrashed', { detail });
     default: return words('compilerNotLoaded', failed);
     }

@@ -80,7 +80,9 @@ export const CompilerFault = Object.freeze({
     // gives a module, as a global array of some 2 GB makes it do: it
     // writes each byte of such an array into the object that it makes.
     COMPILER_MEMORY: 'compiler-memory',
-    // A compile ended at the page's time limit, or with Stop or Reset.
+    // A compile ended at the page's time limit, or with Stop or Reset; a
+    // STOP before the compile began (while the compiler loaded, or while it
+    // waited for another program's compile) has before: true.
     TIME: 'time',
     STOP: 'stop',
     // The compiler failed with an error of its own: { detail }, the

@@ -302,8 +302,10 @@ class SectionEditor {
         }
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does.
+        // A program refused before it ran did not run: that alone is said.
         const ran = words('ran', { name: this.name, file, edited: this.edited, input: inputTold(this.input, false) });
-        this.tell(end.stopped ? `${ran} ${stoppedText(end, this.name)}` : ran);
+        const stopped = end.stopped && stoppedText(end, this.name);
+        this.tell(end.stopped === StopReason.REFUSED ? stopped : [ran, stopped].filter(Boolean).join(' '));
         // A program stopped for undefined behaviour stays in the editor,
         // the line where it stopped marked as a compiler's message is and
         // chosen, and its output, unpaired, beside it.
@@ -312,7 +314,8 @@ class SectionEditor {
             this.box.showDiagnostics([...found, ...stoppedAt]);
             showOutput(this.outputPane, result, this.name);
             this.outputPane.append(notes);
-            this.box.diagnostics().pop().focus();
+            // The runtime error, the one error, is listed first.
+            this.box.diagnostics()[0].focus();
             return;
         }
         this.showRun(source, result, notes);
@@ -427,6 +430,7 @@ const STEPS = {
     [EditorEvent.REFUSE]: (view, { why }) => view.tell(words('notCompiled', { why })),
     [EditorEvent.COMPILE]: (view) => view.tell(words('compiling', { file: view.file })),
     compiling: (view) => view.tell(words('compiling', { file: view.file })),
+    starting: (view) => view.tell(words('restartingCompiler')),
     waiting: (view, { behind }) => view.tell(words('waitingForCompiler', { file: view.file,
         other: `${behind}.cpp` })),
     [EditorEvent.COMPILE_FAILED]: (view, { compiled, fault }) => {

@@ -102,6 +102,9 @@ const WORDS = {
         + 'it on the same line.',
     controlsInOutput: 'The output holds control characters, which a terminal would act on rather '
         + 'than show, or which reorder the text around them: each is shown as a mark, {marks}.',
+    controlsInErrors: 'What it wrote to standard error holds control characters, which a terminal '
+        + 'would act on rather than show, or which reorder the text around them: each is shown as a mark, '
+        + '{marks}.',
     standardError: 'Standard error',
     outputLineNamed: ({ n, text }) => `output line ${n}: ${text}`,
     outputLineEmpty: ({ n }) => `output line ${n}, empty`,
@@ -130,6 +133,10 @@ const WORDS = {
     controlsCounted: ({ number, bidirectional }) => `${count(number)} ${bidirectional ? 'bidirectional ' : ''}`
         + `control character${number === 1 ? '' : 's'}`,
     controlsSome: ({ number }) => `, ${count(number)} of them bidirectional`,
+    controlsInInput: ({ characters, lines, some }) => `The standard input holds ${characters} `
+        + `(line${lines.length === 1 ? '' : 's'} ${lines.join(', ')})${some}, which the box may show `
+        + 'otherwise than they are: the program reads them as they are',
+    controlsInInputBox: ({ note }) => `${note}.`,
     controlsShownHere: ({ note }) => `${note}: each is shown here as a mark, {marks}.`,
     controlsInEditor: ({ note }) => `${note}; they are shown as marks in the listing after Run.`,
 
@@ -227,7 +234,7 @@ const WORDS = {
             + 'the box shows as line ends; the program reads them as they are, while the box is unchanged.' : ''}`,
 
     // When the compiler cannot be had, or a compile was ended.
-    unavailableFile: 'Editing is not available in a page opened from a file, as the one-file lesson is: '
+    unavailableFile: 'Editing is not available in the one-file lesson, nor in a page opened from a file: '
         + 'the compiler comes with the lesson\'s web site. The lesson itself works as before.',
     unavailableMissing: 'Editing is not available in this copy of the page: it was built without the '
         + 'compiler. The lesson itself works as before.',
@@ -238,6 +245,7 @@ const WORDS = {
     compileTime: `Not run: compiling took longer than ${seconds(LIMITS.compileMs)}, the page's limit for `
         + 'a compile, and was stopped. A shorter source compiles sooner.',
     compileStopped: 'Not run: compiling was stopped with the Stop button.',
+    stoppedBeforeCompile: 'Not run: stopped with the Stop button before it compiled.',
     compilerCrashed: ({ detail }) => `The compiler stopped with an error of its own (${detail}). The `
         + 'lesson itself works as before; press Run to try again.',
     compilerNotLoaded: ({ problem, ...values }) => 'The compiler could not be loaded: '

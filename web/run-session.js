@@ -63,9 +63,9 @@ export class RunSession {
 
     // Loads the compiler if it is not loaded, with the view told how much
     // of it has come; resolves to null, or to { fault } when it cannot be
-    // had. Stop ends a run's wait for it, and the compiler goes on
-    // loading for the next Run.
-    async ensureCompiler() {
+    // had. A Run's wait for it (`stoppable`) is ended by Stop, before its
+    // source compiles, and the compiler goes on loading for the next Run.
+    async ensureCompiler(stoppable = false) {
         if (this.client.isCompilerReady()) {
             return null;
         }
@@ -75,25 +75,35 @@ export class RunSession {
             Object.assign(progress, now);
             this.onStep('progress', { progress });
         });
+        if (!stoppable) {
+            return loaded;
+        }
+        let stop;
         const stopped = new Promise((resolve) => {
-            this.stopNow = () => resolve({ fault: CompilerFault.STOP });
+            stop = () => resolve({ fault: CompilerFault.STOP, before: true });
         });
+        this.stopNow = stop;
         try {
             return await Promise.race([loaded, stopped]);
         } finally {
-            this.stopNow = null;
+            if (this.stopNow === stop) {
+                this.stopNow = null;
+            }
         }
     }
 
     // Loads the compiler when the editor opens, and says that it has
-    // loaded, unless something else has been said since it began to load
-    // (a link made, Reset, a Run).
+    // loaded or cannot be had, unless something else has been said since
+    // it began to load (a link opened or made, Reset, a Run), which stays.
     async prepare() {
         const loading = !this.client.isCompilerReady();
         const fault = await this.ensureCompiler();
+        if (loading && this.machine.state !== EditorState.LOADING) {
+            return;
+        }
         if (fault) {
             this.step(EditorEvent.UNAVAILABLE, undefined, { kind: Outcome.UNAVAILABLE, fault });
-        } else if (!loading || this.machine.state === EditorState.LOADING) {
+        } else {
             this.step(EditorEvent.LOADED);
         }
     }
@@ -106,7 +116,7 @@ export class RunSession {
         if (why) {
             return this.outcome(ticket, EditorEvent.REFUSE, { kind: Outcome.REFUSED, why });
         }
-        const fault = await this.ensureCompiler();
+        const fault = await this.ensureCompiler(true);
         if (fault) {
             const ended = fault.fault === CompilerFault.STOP;
             return this.outcome(ticket, ended ? EditorEvent.COMPILE_ENDED : EditorEvent.UNAVAILABLE,
@@ -142,7 +152,8 @@ export class RunSession {
         let waited = false;
         const job = this.client.compile(this.name, source, (told) => {
             if (told.waiting || waited) {
-                this.onStep(told.waiting ? 'waiting' : 'compiling', { behind: told.waiting });
+                const step = (told.waiting && 'waiting') || (told.starting && 'starting') || 'compiling';
+                this.onStep(step, { behind: told.waiting });
             }
             waited ||= Boolean(told.waiting);
         });

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { CompileQueue } from '../../web/compile-queue.js';
-import { diagnosticsOf } from '../../web/diagnostics.js';
+import { diagnosticsOf, listed } from '../../web/diagnostics.js';
 import { EditorEvent, EditorMachine } from '../../web/editor-machine.js';
 import { CompilerFault, EditorState, StopReason } from '../../web/editor-states.js';
 import { Outcome, RunSession } from '../../web/run-session.js';
@@ -137,7 +137,8 @@ describe('RunSession', () => {
         await Promise.resolve();
         assert.ok(machine.send(EditorEvent.STOP));
         runSession.stop();
-        assert.deepEqual(await outcome, { kind: Outcome.COMPILE_ENDED, fault: { fault: CompilerFault.STOP } });
+        assert.deepEqual(await outcome, { kind: Outcome.COMPILE_ENDED,
+            fault: { fault: CompilerFault.STOP, before: true } });
         assert.equal(machine.state, EditorState.STOPPED);
         assert.ok(!client.asked.some((asked) => asked.startsWith('compile')));
     });
@@ -157,20 +158,43 @@ describe('RunSession', () => {
         assert.deepEqual(told.map(([event]) => event), [EditorEvent.COMPILE]);
     });
 
-    it('says that the compiler has loaded when Edit loads it, unless Link or Reset was told meanwhile', async () => {
-        for (const [meanwhile, said] of [[null, EditorState.READY], [EditorEvent.LINK, EditorState.LINK],
-            [EditorEvent.RESET, EditorState.RESET]]) {
-            const load = later();
-            const { machine, runSession } = session(standIn({ ready: false, load: load.promise }));
-            const prepared = runSession.prepare();
-            if (meanwhile) {
-                machine.send(meanwhile);
-            }
-            load.resolve(null);
-            await prepared;
-            assert.equal(machine.state, said, `with ${meanwhile} meanwhile`);
+    // What the editor does meanwhile: Link tells its link; Reset, and a
+    // link opened, take the place of any run (CANCEL) and end what the
+    // session waits for, as editor.js does, and then tell theirs.
+    const meanwhile = {
+        none: () => {},
+        link: (machine) => machine.send(EditorEvent.LINK),
+        reset: (machine, runSession) => {
+            machine.send(EditorEvent.CANCEL);
+            runSession.stop();
+            machine.send(EditorEvent.RESET);
+        },
+        linked: (machine, runSession) => {
+            machine.send(EditorEvent.CANCEL);
+            runSession.stop();
+            machine.send(EditorEvent.LINKED);
+        },
+    };
+    const loads = [
+        ['loaded', null, EditorState.READY],
+        ['failed', { fault: CompilerFault.DOWNLOAD, detail: 'HTTP 404' }, EditorState.UNAVAILABLE],
+    ];
+    for (const [what, said] of [['none', null], ['link', EditorState.LINK], ['reset', EditorState.RESET],
+        ['linked', EditorState.LINKED]]) {
+        for (const [how, fault, told] of loads) {
+            it(`says that the compiler has ${how} when Edit loads it${said ? `, but not over ${what}` : ''}`, async () => {
+                const load = later();
+                const { machine, runSession, told: steps } = session(standIn({ ready: false, load: load.promise }));
+                const prepared = runSession.prepare();
+                meanwhile[what](machine, runSession);
+                load.resolve(fault);
+                await prepared;
+                assert.equal(machine.state, said ?? told);
+                assert.deepEqual(steps.map(([event]) => event), [EditorEvent.LOAD, 'progress',
+                    ...(said ? [] : [fault ? EditorEvent.UNAVAILABLE : EditorEvent.LOADED])]);
+            });
         }
-    });
+    }
 });
 
 // A stand-in for the compile worker, which notes what it was sent and
@@ -225,7 +249,7 @@ describe('CompileQueue', () => {
         first.stop();
         await tick();
         assert.deepEqual(await first.done, ['failed', { fault: CompilerFault.STOP }]);
-        assert.deepEqual(await second.done, ['failed', { fault: CompilerFault.STOP }]);
+        assert.deepEqual(await second.done, ['failed', { fault: CompilerFault.STOP, before: true }]);
         // The worker ended with the compile going on, and the next one
         // started it again.
         assert.deepEqual(log, ['send arithdemo', 'end', 'send maskdemo']);
@@ -247,6 +271,24 @@ describe('CompileQueue', () => {
         queue.answered(1, 'late answer of the ended compile');
         queue.answered(2, 'module');
         assert.deepEqual(await second.done, ['done', 'module']);
+    });
+
+    it('tells one that waited that the compiler starts again for it, after the compile before was ended', async () => {
+        const { log, timers, compiler } = worker();
+        let ready = true;
+        compiler.isReady = () => ready;
+        compiler.end = () => {
+            ready = false;
+            log.push('end');
+        };
+        const queue = new CompileQueue(compiler, { limitMs: 30000, timers });
+        const told = [];
+        const first = adding(queue, { name: 'arithdemo', source: 'a' });
+        adding(queue, { name: 'maskdemo', source: 'm', told: (what) => told.push(what) });
+        await tick();
+        first.stop();
+        await tick();
+        assert.deepEqual(told, [{ waiting: 'arithdemo' }, { starting: true }, { compiling: true }]);
     });
 
     it('fails a compile whose compiler cannot be had, and tries again for the next', async () => {
@@ -285,5 +327,22 @@ describe('diagnosticsOf', () => {
             [6, 2, 'fatal error', './maskdemo.cpp:6:2: '],
             [9, 20, 'runtime error', 'maskdemo.cpp:9:20: r'],
         ]);
+    });
+});
+
+describe('listed', () => {
+    const message = (kind, line) => ({ line, column: 1, kind, text: `a.cpp:${line}:1: ${kind}: …` });
+    it('lists the errors first, however many warnings came before them, each in its order', () => {
+        const found = [...Array.from({ length: 60 }, (unused, n) => message('warning', n + 1)),
+            message('error', 70), message('runtime error', 71), message('fatal error', 72)];
+        const shown = listed(found, 50);
+        assert.equal(shown.length, 50);
+        assert.deepEqual(shown.slice(0, 4).map(({ kind, line }) => [kind, line]),
+            [['error', 70], ['runtime error', 71], ['fatal error', 72], ['warning', 1]]);
+    });
+
+    it('lists all of a few, in the compiler\'s order but for the errors first', () => {
+        const found = [message('warning', 1), message('error', 2), message('warning', 3)];
+        assert.deepEqual(listed(found, 50).map(({ line }) => line), [2, 1, 3]);
     });
 });
