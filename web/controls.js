@@ -77,13 +77,14 @@ const NAMED_LINES = 10;
 // its end, which the caller finishes with where they are shown: "This
 // source holds 3 bidirectional control characters (lines 4, 9), which can
 // make the code read otherwise than it compiles"; or '' when it holds none.
-export function controlsNote(source) {
+// `key` words it of another text than a source (a program's input).
+export function controlsNote(source, key = 'controlsInSource') {
     const { count, bidirectional, lines } = controlsIn(source);
     if (count === 0) {
         return '';
     }
     const named = lines.slice(0, NAMED_LINES);
-    return words('controlsInSource', {
+    return words(key, {
         characters: words('controlsCounted', { number: count, bidirectional: bidirectional === count }),
         lines: lines.length > NAMED_LINES ? [...named, '…'] : named,
         some: bidirectional > 0 && bidirectional < count ? words('controlsSome', { number: bidirectional }) : '',

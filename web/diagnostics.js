@@ -14,3 +14,12 @@ export function diagnosticsOf(text, file) {
     }
     return found;
 }
+
+// The messages of `found` that the editor lists, at most `most`: the
+// errors first, each kind in the compiler's order, so that the error that
+// failed a compile is listed however many warnings came before it.
+export function listed(found, most) {
+    const errors = found.filter(({ kind }) => kind !== 'warning');
+    const warnings = found.filter(({ kind }) => kind === 'warning');
+    return [...errors, ...warnings].slice(0, most);
+}

@@ -8,6 +8,7 @@
 
 import { controlsNote, marked, visibly } from './controls.js';
 import { lineCount, sourceLines } from './compiler-client.js';
+import { listed } from './diagnostics.js';
 import { LIMITS } from './limits.js';
 import { words } from './messages.js';
 import { element, wordsNodes } from './render.js';
@@ -127,13 +128,22 @@ export class EditBox {
         // The program's standard input, read as it was typed.
         this.inputArea = codeArea(`${name}-input`, 'editor-text editor-input', input);
         this.inputArea.rows = 3;
+        this.inputControls = element('p', 'editor-controls');
+        this.inputControls.hidden = true;
         this.printed = element('pre', 'listing editor-print');
         this.printed.setAttribute('aria-hidden', 'true');
+        this.printedInput = element('pre', 'listing editor-print');
+        this.printedInput.setAttribute('aria-hidden', 'true');
         this.count = 0;
         this.marks = new Map();
         this.copyTimer = null;
         this.area.addEventListener('input', () => {
             this.number();
+            this.tellControls();
+            clearTimeout(this.copyTimer);
+            this.copyTimer = setTimeout(() => this.copyForPrint(), 500);
+        });
+        this.inputArea.addEventListener('input', () => {
             this.tellControls();
             clearTimeout(this.copyTimer);
             this.copyTimer = setTimeout(() => this.copyForPrint(), 500);
@@ -155,7 +165,7 @@ export class EditBox {
         note.append(...wordsNodes('unlikeAPc'));
         const limits = element('p', 'editor-limits', words('limits'));
         return [label, this.locked, box, this.controls, this.printed, this.list, inputLabel, inputBox,
-            note, limits];
+            this.inputControls, this.printedInput, note, limits];
     }
 
     // Puts `text` and `input` in place of what the boxes hold, with no
@@ -211,14 +221,21 @@ export class EditBox {
         const width = String(lines.length).length;
         this.printed.replaceChildren(...lines.slice(0, LIMITS.sourceLines).map((line, n) => element('span', '',
             `${String(n + 1).padStart(width)}  ${marked(line)}`)));
+        this.printedInput.textContent = marked(this.inputArea.value);
     }
 
+    // What the text's control characters, and the standard input's, are,
+    // which a textarea cannot show as marks.
     tellControls() {
-        const told = controlsTold(this.area.value);
-        if (this.controls.textContent !== told) {
-            this.controls.textContent = told;
-        }
-        this.controls.hidden = !told;
+        const told = (node, text) => {
+            if (node.textContent !== text) {
+                node.textContent = text;
+            }
+            node.hidden = !text;
+        };
+        told(this.controls, controlsTold(this.area.value));
+        const input = controlsNote(this.inputArea.value, 'controlsInInput');
+        told(this.inputControls, input && words('controlsInInputBox', { note: input }));
     }
 
     // While its program compiles and runs, the text cannot be changed: the
@@ -241,8 +258,8 @@ export class EditBox {
             }
         }
         this.number(marks);
-        const listed = found.slice(0, LIMITS.messagesListed);
-        const items = listed.map(({ line, column, text }) => {
+        const shown = listed(found, LIMITS.messagesListed);
+        const items = shown.map(({ line, column, text }) => {
             const item = element('li');
             const go = element('button', 'diagnostic', marked(text));
             go.type = 'button';
@@ -253,9 +270,9 @@ export class EditBox {
             item.append(go);
             return item;
         });
-        if (found.length > listed.length) {
+        if (found.length > shown.length) {
             items.push(element('li', 'more-diagnostics', words('moreDiagnostics',
-                { count: found.length - listed.length })));
+                { count: found.length - shown.length })));
         }
         list.replaceChildren(...items);
         list.hidden = found.length === 0;

@@ -269,8 +269,9 @@ async function endlessTemplateRecursionMeetsClangsLimit(tab) {
 
 // A short source whose macros make hundreds of warnings, each with a
 // right-to-left override from the source in it, and an error: the list
-// under the editor and the box of messages are cut short, the rest of
-// the box shown on request, and the override shown as a mark everywhere.
+// under the editor and the box of messages are cut short, the error
+// listed first, the rest of the box shown on request, and the override
+// shown as a mark everywhere.
 async function longMessagesAreCut(tab) {
     const source = '#define W _Pragma("GCC warning \\"\u202e many\\"")\n#define A W W W W W W W W\n'
         + '#define B A A A A A A A A\n#define C B B B B B B B B\nint main() { C return undeclared; }\n';
@@ -283,12 +284,14 @@ async function longMessagesAreCut(tab) {
             lines: node.querySelector('.compiler-messages')?.textContent.split('\n').length,
             button: Boolean(node.querySelector('.more-messages')),
             raw: node.textContent.includes('\u202e'),
-            marked: node.querySelector('.diagnostic')?.textContent.includes('\u27e8U+202E\u27e9'),
+            marked: [...node.querySelectorAll('.diagnostic')].some((item) => item.textContent
+                .includes('\u27e8U+202E\u27e9')),
+            first: node.querySelector('.diagnostic')?.textContent.includes(': error: '),
         };
     }, section('maskdemo'));
     const cut = await shownMessages();
     if (ended !== EditorState.FAILED || cut.listed !== 50 || !/and [\d,]+ more messages/.test(cut.more ?? '')
-        || cut.lines > 201 || !cut.button || cut.raw || !cut.marked) {
+        || cut.lines > 201 || !cut.button || cut.raw || !cut.marked || !cut.first) {
         fail(`a source of 512 warnings ended ${ended}, shown as ${JSON.stringify(cut)}`);
     }
     await tab.click(`${section('maskdemo')} .more-messages`);
