@@ -202,8 +202,10 @@ function outputNotes(told, stdout, stderr, ended) {
     if (!ended) {
         told.append(` ${words('noLineEndTold')}`);
     }
-    if (hasControl(stdout) || hasControl(stderr)) {
+    if (hasControl(stdout)) {
         told.append(` ${words('controlsInOutput')}`);
+    } else if (hasControl(stderr)) {
+        told.append(` ${words('controlsInErrors')}`);
     }
     if (!stderr) {
         return [];

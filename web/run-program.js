@@ -185,6 +185,10 @@ export function brokenRule(message) {
     return BROKEN_RULES.find(([pattern]) => pattern.test(message ?? ''))?.[1] ?? null;
 }
 
+// A name from a program or a link as the page shows it: its control
+// characters as marks, and no longer than a name need be.
+export const shortName = (name) => marked(name.length > 40 ? `${name.slice(0, 40)}…` : name);
+
 // Why the program `name` stopped, `end` as runProgram gives it, said as
 // the status of its run. A place in a header of the library is named
 // with its file.
@@ -198,8 +202,8 @@ export function stoppedText(end, name) {
         where: words('undefinedWhere', { line: end.line, file: end.file === `${name}.cpp` ? '' : end.file }),
         what: undefinedWhat(end) });
     // The import's names are the module's own: their control characters
-    // are shown as marks.
-    case StopReason.REFUSED: return words('stoppedRefused', { module: marked(end.module), name: marked(end.name) });
+    // are shown as marks, and a long one is cut short.
+    case StopReason.REFUSED: return words('stoppedRefused', { module: shortName(end.module), name: shortName(end.name) });
     case StopReason.STACK: return words('stoppedStack', end);
     // The engine's own words are said only where the page has none of its
     // own for what the program did.
