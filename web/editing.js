@@ -4,10 +4,10 @@
 // opening that program's editor, the link that opened the page and one
 // followed in it later, which changes only the fragment of its address.
 
-import { visibly } from './controls.js';
 import { addEditor } from './editor.js';
 import { words } from './messages.js';
 import { problem } from './render.js';
+import { shortName } from './run-program.js';
 import { linkedSource } from './share-link.js';
 
 // Adds an editor to each section whose program ran, `lessons` giving what
@@ -28,14 +28,15 @@ async function openLinked(sections, editors) {
     if (at >= 0 && editors[at] && linked.source !== null) {
         editors[at].openFromLink(linked.source, linked.input);
         sections[at].scrollIntoView();
-    } else if (at < 0) {
+    } else if (at < 0 && linked.program !== '') {
         // The name is the link's, and so shown as text, visibly and cut
         // short if it is long.
-        const named = visibly(linked.program.slice(0, 40)).name + (linked.program.length > 40 ? '…' : '');
+        const named = shortName(linked.program);
         const known = sections.map((section) => section.dataset.program).join(', ');
         sections[0].prepend(problem(words('linkNamesNoProgram', { named, known })));
     } else {
+        // A link that names no program at all is told at the first.
         const why = (linked.tooLarge && 'linkTooLarge') || (linked.newer && 'linkNewer') || 'linkDamaged';
-        sections[at].prepend(problem(words(why)));
+        (sections[at] ?? sections[0]).prepend(problem(words(why)));
     }
 }

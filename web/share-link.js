@@ -9,8 +9,8 @@
 //   #v=2&program=NAME&source=TEXT&input=TEXT
 //
 // each TEXT UTF-8, deflated and in base64url, which needs no escaping in
-// a fragment; input is left out when there is none, and a part that
-// this page does not know is passed over. The first links had no
+// a fragment; input is left out when there is none, the parts may come
+// in any order, and a part that this page does not know is passed over. The first links had no
 // version, and still open as they did:
 //
 //   #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT
@@ -19,11 +19,17 @@ import { LIMITS } from './limits.js';
 
 const VERSION = '2';
 const FIRST_PREFIX = '#edit=';
-const VERSIONED = /^#v=(\d+)(?:&|$)/;
+
+// The version of a link's fragment `hash` of the versioned form, in any
+// of its parts, or null.
+function versionOf(hash) {
+    const version = new URLSearchParams(hash.slice(1)).get('v');
+    return /^\d+$/.test(version ?? '') ? version : null;
+}
 
 // Whether the fragment `hash` carries a changed source, in either form.
 export function hasLink(hash) {
-    return hash.startsWith(FIRST_PREFIX) || VERSIONED.test(hash);
+    return hash.startsWith(FIRST_PREFIX) || versionOf(hash) !== null;
 }
 
 // Why a link cannot carry `source` and `input`, as the page that opens
@@ -54,8 +60,8 @@ export async function linkedSource(hash) {
     if (hash.startsWith(FIRST_PREFIX)) {
         return readFirst(hash.slice(FIRST_PREFIX.length));
     }
-    const version = VERSIONED.exec(hash)?.[1];
-    if (version === undefined) {
+    const version = versionOf(hash);
+    if (version === null) {
         return null;
     }
     const parts = new URLSearchParams(hash.slice(1));

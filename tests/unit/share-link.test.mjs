@@ -48,6 +48,12 @@ describe('linkTo and linkedSource', () => {
         assert.deepEqual(await linkedSource(url.hash), { program: 'arithdemo', source: SOURCE, input: '' });
     });
 
+    it('read the parts in any order', async () => {
+        const url = await linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE, input: 'x' });
+        const parts = url.hash.slice(1).split('&').reverse();
+        assert.deepEqual(await linkedSource(`#${parts.join('&')}`), { program: 'arithdemo', source: SOURCE, input: 'x' });
+    });
+
     it('pass over a part that this page does not know, in any place', async () => {
         const url = await linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE, input: 'x' });
         const [version, ...rest] = url.hash.slice(1).split('&');
