@@ -31,7 +31,7 @@ async function editSaysWhyNot(tab) {
         const status = document.querySelector('[data-program="maskdemo"] .editor-status');
         return { state: status.dataset.state, text: status.textContent };
     });
-    if (told.state !== EditorState.UNAVAILABLE || !told.text.includes('page opened from a file')
+    if (told.state !== EditorState.UNAVAILABLE || !told.text.includes('not available in the one-file lesson')
         || !told.text.includes('comes with the lesson\'s web site')) {
         fail(`Edit in the one-file lesson says ${JSON.stringify(told)}`);
     }
