@@ -301,8 +301,8 @@ class SectionEditor {
             notes.append(element('h4', '', words('compilerWarnings')), ...messagesBox(file, compiled.diagnostics));
         }
         // The status line is what a screen reader reads out: it says why
-        // the run stopped, as the output pane does.
-        // A program refused before it ran did not run: that alone is said.
+        // the run stopped, as the output pane does; of a program refused
+        // before it ran, that alone.
         const ran = words('ran', { name: this.name, file, edited: this.edited, input: inputTold(this.input, false) });
         const stopped = end.stopped && stoppedText(end, this.name);
         this.tell(end.stopped === StopReason.REFUSED ? stopped : [ran, stopped].filter(Boolean).join(' '));

@@ -118,9 +118,7 @@ export class RunSession {
         }
         const fault = await this.ensureCompiler(true);
         if (fault) {
-            const ended = fault.fault === CompilerFault.STOP;
-            return this.outcome(ticket, ended ? EditorEvent.COMPILE_ENDED : EditorEvent.UNAVAILABLE,
-                { kind: ended ? Outcome.COMPILE_ENDED : Outcome.UNAVAILABLE, fault });
+            return this.compileFault(ticket, fault);
         }
         const compiled = await this.compile(source, ticket);
         if (compiled.kind) {
@@ -167,10 +165,10 @@ export class RunSession {
         }
     }
 
-    // How a compile that did not end by itself went: ended by its time
-    // limit or Stop; refused, when the source is too large for the
-    // compiler's memory, which is the source's doing; or the compiler
-    // could not be had.
+    // How a compile that did not end by itself went, or one that did not
+    // begin: ended by its time limit or Stop; refused, when the source is
+    // too large for the compiler's memory, which is the source's doing; or
+    // the compiler could not be had.
     compileFault(ticket, fault) {
         if (fault.fault === CompilerFault.TIME || fault.fault === CompilerFault.STOP) {
             return this.outcome(ticket, EditorEvent.COMPILE_ENDED, { kind: Outcome.COMPILE_ENDED, fault });
