@@ -13,6 +13,15 @@ import { LIMITS } from './limits.js';
 import { words } from './messages.js';
 import { element, wordsNodes } from './render.js';
 
+// A text box turns each carriage return of its text into a line end
+// (inBox). A compiler takes one in a source for a line end too, but a
+// program reads its standard input byte for byte: the input as a link
+// brought it, with its carriage returns, is the one that runs, for as
+// long as the box holds it unchanged (keptInput: the text that the box
+// shows, and the one that was brought, or null).
+export const inBox = (text) => text.replace(/\r\n?/g, '\n');
+export const keptInput = (shown, brought) => (brought !== null && shown === inBox(brought) ? brought : shown);
+
 // Where line `line` (from 1) of `text` begins; the end for a line past it.
 export function lineStart(text, line) {
     let at = 0;

@@ -20,7 +20,7 @@ import {
     compile, compilerMissing, hasCompilerStarted, isCompilerReady, loadCompiler, prepareRun, quarters,
     runCompiled, tooLong, unavailableText,
 } from './compiler-client.js';
-import { EditBox, controlsTold, lineStart, messagesBox } from './edit-box.js';
+import { EditBox, controlsTold, inBox, keptInput, lineStart, messagesBox } from './edit-box.js';
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
 import { diagnosticsOf } from './diagnostics.js';
@@ -57,14 +57,6 @@ function inputTold(input, running) {
     }
     return words(running ? 'inputEmptyNow' : 'inputWasEmpty');
 }
-
-// A text box turns each carriage return of its text into a line end. A
-// compiler takes one in a source for a line end too, but a program reads
-// its standard input byte for byte: the input as a link brought it, with
-// its carriage returns, is the one that runs, for as long as the box
-// holds it unchanged.
-const inBox = (text) => text.replace(/\r\n?/g, '\n');
-const keptInput = (shown, brought) => (brought !== null && shown === inBox(brought) ? brought : shown);
 
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what

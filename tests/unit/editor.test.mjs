@@ -1,14 +1,14 @@
 // The pieces of the editor that need no browser (web/compiler-client.js,
 // web/edit-box.js, web/editor.js): counting and finding lines, the limit
 // of a source, the gutter's runs of numbers, the quarters of the download
-// that the status line tells, and what the page says of a program's
+// that the status line tells, what the page says of a program's
 // standard input, its lines counted as a program reading them line by
-// line would.
+// line would, and the input that a link brought with carriage returns.
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { lineCount, quarters, tooLong } from '../../web/compiler-client.js';
-import { gutterRuns, lineStart } from '../../web/edit-box.js';
+import { gutterRuns, inBox, keptInput, lineStart } from '../../web/edit-box.js';
 import { inputSummary } from '../../web/editor.js';
 
 describe('lines', () => {
@@ -41,6 +41,25 @@ describe('tooLong', () => {
                 assert.ok(told.startsWith(starts), told);
                 assert.ok(told.endsWith('at most 10,000 lines and 256 KiB.'), told);
             }
+        });
+    }
+});
+
+describe('inBox and keptInput', () => {
+    // A link's input with carriage returns, as the text box shows it.
+    const brought = 'a\rb\r\nc\n';
+    it('turn carriage returns into line ends as a text box does', () => {
+        assert.equal(inBox(brought), 'a\nb\nc\n');
+    });
+
+    const cases = [
+        ['the input as it was brought, while the box holds it unchanged', inBox(brought), brought, brought],
+        ['what the box holds, once it is changed', 'a\nb\nc\nd', brought, 'a\nb\nc\nd'],
+        ['what the box holds, when no link brought an input', 'x\n', null, 'x\n'],
+    ];
+    for (const [what, shown, given, run] of cases) {
+        it(`run ${what}`, () => {
+            assert.equal(keptInput(shown, given), run);
         });
     }
 });
