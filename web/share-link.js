@@ -39,23 +39,38 @@ export function linkRefusal({ source, input = '' }) {
     return bytes(source) > LIMITS.sourceBytes || bytes(input) > LIMITS.sourceBytes ? 'tooLarge' : null;
 }
 
-// The address `href` with a fragment that carries `source` of the
-// program `program`, and its standard input `input` when there is one.
-export async function linkTo(href, { program, source, input = '' }) {
+// The named parts of a versioned link, in the order that a link writes
+// them, each of its kind: a 'word' is a short plain value (a program's
+// name), written as it is; a 'text' is a text of any size (a source, an
+// input), UTF-8, deflated and in base64url, and no larger inflated than
+// the editor's limit of a source. A part is added here, with its kind.
+const PARTS = Object.freeze({
+    program: 'word',
+    source: 'text',
+    input: 'text',
+});
+
+// The address `href` with a fragment that carries the parts `parts`
+// (PARTS): { program, source, input, ... }; a part that is empty or not
+// given is left out, and so is input when there is none.
+export async function linkTo(href, parts) {
     const url = new URL(href);
-    const parts = new URLSearchParams({ v: VERSION, program, source: await packText(source) });
-    if (input) {
-        parts.set('input', await packText(input));
+    const written = new URLSearchParams({ v: VERSION });
+    for (const [name, kind] of Object.entries(PARTS)) {
+        const value = parts[name];
+        if (value !== undefined && value !== null && value !== '') {
+            written.set(name, kind === 'text' ? await packText(value) : String(value));
+        }
     }
-    url.hash = parts.toString();
+    url.hash = written.toString();
     return url;
 }
 
 // Reads a link's fragment `hash`: { program, source, input, tooLarge,
-// newer }, or null for a fragment that is not a link's; source is null
-// when the link cannot be read: with tooLarge when what it carries is
-// larger than the editor takes, with newer when a later version of the
-// page made it.
+// newer, ... }, with each other part of PARTS that it carries, or null
+// for a fragment that is not a link's; source is null when the link
+// cannot be read: with tooLarge when what it carries is larger than the
+// editor takes, with newer when a later version of the page made it.
 export async function linkedSource(hash) {
     if (hash.startsWith(FIRST_PREFIX)) {
         return readFirst(hash.slice(FIRST_PREFIX.length));
@@ -69,21 +84,28 @@ export async function linkedSource(hash) {
     if (version !== VERSION) {
         return refused(program, { newer: Number(version) > Number(VERSION) });
     }
-    return read(program, parts.get('source'), parts.get('input'));
+    if (!parts.get('source')) {
+        return refused(program);
+    }
+    return read(program, Object.fromEntries(Object.keys(PARTS).filter((name) => name !== 'program'
+        && (parts.get(name) ?? '') !== '').map((name) => [name, parts.get(name)])));
 }
 
 // A link of the first form: PROGRAM:TEXT or PROGRAM:TEXT:INPUT.
 function readFirst(fragment) {
     const [program, text, given, ...rest] = fragment.split(':');
-    return rest.length > 0 ? refused(program) : read(program, text ?? '', given);
+    return rest.length > 0 ? refused(program) : read(program, { source: text ?? '', ...(given ? { input: given } : {}) });
 }
 
-async function read(program, text, given) {
+// The link of the program `program` with its parts `given`, as written,
+// read: each text unpacked.
+async function read(program, given) {
     try {
-        if (text === null) {
-            throw new Error('no source');
+        const read = { program, source: null, input: '' };
+        for (const [name, value] of Object.entries(given)) {
+            read[name] = PARTS[name] === 'text' ? await unpackText(value) : value;
         }
-        return { program, source: await unpackText(text), input: given ? await unpackText(given) : '' };
+        return read;
     } catch (error) {
         return refused(program, { tooLarge: error instanceof LinkTooLarge });
     }
