@@ -3,9 +3,10 @@
 // it, each a button that takes the caret to its line, the box of the
 // program's standard input, the notes of what is locked, of control
 // characters and of what differs from a PC, and a copy of the text for
-// paper. editor.js opens one at Edit and lets it go when the listing comes
-// back.
+// paper; its keys are a programmer's editor's (code-keys.js). editor.js
+// opens one at Edit and lets it go when the listing comes back.
 
+import { takeKeys } from './code-keys.js';
 import { controlsNote, marked, visibly } from './controls.js';
 import { lineCount, sourceLines } from './compiler-client.js';
 import { listed } from './diagnostics.js';
@@ -118,10 +119,19 @@ function codeArea(id, className, text) {
 
 export class EditBox {
     // The text `text` of the program `name`, with `input` as its standard
-    // input; nodes() gives what goes in the source pane.
-    constructor(name, text, input) {
+    // input; nodes() gives what goes in the source pane. `run` is what
+    // Ctrl+Enter does, and `typed` is told of each change of the text.
+    constructor(name, text, input, { run, typed }) {
         this.file = `${name}.cpp`;
         this.area = codeArea(`${name}-editor`, 'editor-text', text);
+        this.label = element('label', 'editor-label', this.file);
+        this.label.htmlFor = this.area.id;
+        // What the keys do in the text, and how to leave it with the
+        // keyboard, said before it and read out with it.
+        this.keys = element('p', 'editor-keys', words('editorKeys'));
+        this.keys.id = `${name}-keys`;
+        this.area.setAttribute('aria-describedby', this.keys.id);
+        takeKeys(this.area, { run });
         this.gutter = element('pre', 'editor-gutter');
         this.gutter.setAttribute('aria-hidden', 'true');
         this.list = element('ul', 'diagnostics');
@@ -137,6 +147,7 @@ export class EditBox {
         // The program's standard input, read as it was typed.
         this.inputArea = codeArea(`${name}-input`, 'editor-text editor-input', input);
         this.inputArea.rows = 3;
+        takeKeys(this.inputArea, { run, code: false });
         this.inputControls = element('p', 'editor-controls');
         this.inputControls.hidden = true;
         this.printed = element('pre', 'listing editor-print');
@@ -147,6 +158,7 @@ export class EditBox {
         this.marks = new Map();
         this.copyTimer = null;
         this.area.addEventListener('input', () => {
+            typed();
             this.number();
             this.tellControls();
             clearTimeout(this.copyTimer);
@@ -161,8 +173,6 @@ export class EditBox {
 
     // What goes in the source pane, in order, the text brought up to date.
     nodes() {
-        const label = element('label', 'editor-label', this.file);
-        label.htmlFor = this.area.id;
         const box = element('div', 'editor-box');
         box.append(this.gutter, this.area);
         const inputLabel = element('label', 'editor-label', words('standardInput'));
@@ -173,8 +183,13 @@ export class EditBox {
         const note = element('p', 'editor-note');
         note.append(...wordsNodes('unlikeAPc'));
         const limits = element('p', 'editor-limits', words('limits'));
-        return [label, this.locked, box, this.controls, this.printed, this.list, inputLabel, inputBox,
+        return [this.label, this.keys, this.locked, box, this.controls, this.printed, this.list, inputLabel, inputBox,
             this.inputControls, this.printedInput, note, limits];
+    }
+
+    // Names the text as the learner's changed program, or as the lesson's.
+    named(changed) {
+        this.label.textContent = changed ? words('changedFile', { file: this.file }) : this.file;
     }
 
     // Puts `text` and `input` in place of what the boxes hold, with no
@@ -286,11 +301,7 @@ export class EditBox {
         list.replaceChildren(...items);
         list.hidden = found.length === 0;
         area.setAttribute('aria-invalid', String(found.some(({ kind }) => kind !== 'warning')));
-        if (found.length > 0) {
-            area.setAttribute('aria-describedby', list.id);
-        } else {
-            area.removeAttribute('aria-describedby');
-        }
+        area.setAttribute('aria-describedby', found.length > 0 ? `${this.keys.id} ${list.id}` : this.keys.id);
     }
 
     // Takes the editor to line `line`: the page scrolls to it, since the

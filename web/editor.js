@@ -87,6 +87,7 @@ class SectionEditor {
         // which a changed source's run replaces.
         this.heading = this.sourcePane.querySelector('h3');
         this.lessonHeading = [...this.heading.childNodes].map((node) => node.cloneNode(true));
+        this.named = false; // whether the heading names the source as changed
         this.status = section.querySelector('.editor-status');
         this.machine = new EditorMachine(() => this.showButtons());
         this.session = new RunSession({ name: this.name, client, machine: this.machine,
@@ -217,8 +218,12 @@ class SectionEditor {
         }
         this.pairing?.();
         this.pairing = null;
-        this.box = new EditBox(this.name, text, this.input);
+        this.box = new EditBox(this.name, text, this.input, {
+            run: () => this.runEdited(),
+            typed: () => this.nameAsChanged(),
+        });
         fill(this.sourcePane, ...this.box.nodes());
+        this.nameAsChanged();
         this.box.number();
         this.box.tellControls();
         this.box.copyForPrint();
@@ -226,16 +231,32 @@ class SectionEditor {
         this.box.placeCaret(at);
     }
 
+    // Names the source, in its heading and, while the editor is open, the
+    // text's label, as the learner's changed program once it is not the
+    // lesson's (as far as the page knows the lesson's yet), or as the
+    // lesson's file, its heading a link to it.
+    nameAsChanged() {
+        const changed = this.box && this.lessonSource !== null ? this.box.area.value !== this.lessonSource
+            : this.edited;
+        // A box just opened is named, whatever the heading was.
+        this.box?.named(changed);
+        if (changed === this.named) {
+            return;
+        }
+        this.named = changed;
+        if (changed) {
+            this.heading.textContent = words('changedSourceHeading', { file: this.file });
+        } else {
+            this.heading.replaceChildren(...this.lessonHeading.map((node) => node.cloneNode(true)));
+        }
+    }
+
     // Shows `text` (the edited or the lesson's source) as the page's
     // listing, with `result` as its output, paired as observed.
     showRun(text, result, note) {
         this.box = null;
         this.pairing?.();
-        if (this.edited) {
-            this.heading.textContent = words('changedSourceHeading', { file: this.file });
-        } else {
-            this.heading.replaceChildren(...this.lessonHeading.map((node) => node.cloneNode(true)));
-        }
+        this.nameAsChanged();
         const statements = showSource(this.sourcePane, text, result.wrote);
         const lines = showOutput(this.outputPane, result, this.name);
         this.pairing = pair(this.section, this.name, statements, lines, result);
@@ -381,6 +402,10 @@ class SectionEditor {
         } else {
             this.open(this.source);
         }
+        // Whether the link's source is the lesson's is known once that is
+        // loaded, which loads nothing of the compiler.
+        this.nameAsChanged();
+        this.lessonText().then(() => this.nameAsChanged(), () => {});
         const returns = (text.match(/\r/g) ?? []).length;
         const inputReturns = (linkedInput.match(/\r/g) ?? []).length;
         this.say(EditorEvent.LINKED, words('linkOpened', { file: this.file, controls: controlsTold(this.source),

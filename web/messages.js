@@ -170,13 +170,19 @@ const WORDS = {
     buttonReset: 'Reset',
     buttonLink: 'Link',
     labelEdit: ({ file }) => `Edit ${file}`,
-    labelRun: ({ file }) => `Run ${file}`,
+    labelRun: ({ file }) => `Run ${file} (Ctrl+Enter)`,
     labelStop: ({ name }) => `Stop ${name}`,
     labelReset: ({ file }) => `Reset ${file} to the lesson's`,
     labelLink: ({ file }) => `Link to this version of ${file}`,
     sourceHeading: 'Source:',
     changedSourceHeading: ({ file }) => `Source: your changed ${file}`,
     outputHeading: 'Output',
+
+    // The editor's keys (code-keys.js), and a changed program's name.
+    runKey: 'Ctrl+Enter',
+    editorKeys: 'In the text, Tab indents, Shift+Tab takes an indent away and Enter keeps the indent; '
+        + 'Ctrl+Enter runs the program. To leave the text with the keyboard, press Escape and then Tab.',
+    changedFile: ({ file }) => `Your changed ${file}`,
 
     // The editor (editor.js, edit-box.js).
     editorLocked: 'The text is locked while it compiles and runs: it can be changed again when the run ends.',
@@ -206,8 +212,8 @@ const WORDS = {
     restartingCompiler: 'Starting the compiler again…',
     loadingPart: ({ quarter, mb }) => `Loading the compiler: `
         + `${['', 'a quarter of', 'half of', 'three quarters of', 'all of'][quarter]} its ${mb} MB`,
-    compilerLoaded: 'The compiler is loaded: Run compiles and runs the source, with the text in the '
-        + 'box under it as its standard input.',
+    compilerLoaded: 'The compiler is loaded: Run, or Ctrl+Enter in the text, compiles the program and '
+        + 'runs it.',
     compiling: ({ file }) => `Compiling ${file}…`,
     waitingForCompiler: ({ file, other }) => `Waiting for the compiler, which is compiling ${other}: `
         + `${file} compiles next.`,

@@ -31,10 +31,12 @@ function panes(name, file) {
     // The editor's buttons (editor.js), there from the start so that
     // nothing moves when the script makes them work, and a status line
     // for what it says.
-    const button = (action, [text, label], hidden) => `<button type="button" data-action="${action}"`
-        + ` aria-label="${words(label, { file: cpp, name })}" disabled${hidden ? ' hidden' : ''}>${words(text)}</button>`;
+    // Run says its key too.
+    const button = (action, [text, label, key], hidden) => `<button type="button" data-action="${action}"`
+        + ` aria-label="${words(label, { file: cpp, name })}" disabled${hidden ? ' hidden' : ''}>${words(text)}`
+        + `${key ? ` <kbd>${words(key)}</kbd>` : ''}</button>`;
     return `<div class="editor-bar">${button('edit', ['buttonEdit', 'labelEdit'], false)}`
-        + `${button('run', ['buttonRun', 'labelRun'], true)}${button('stop', ['buttonStop', 'labelStop'], true)}`
+        + `${button('run', ['buttonRun', 'labelRun', 'runKey'], true)}${button('stop', ['buttonStop', 'labelStop'], true)}`
         + `${button('reset', ['buttonReset', 'labelReset'], true)}${button('link', ['buttonLink', 'labelLink'], true)}</div>
 <div class="editor-status" role="status"></div>
 <div class="panes">

@@ -1,16 +1,19 @@
 // The checks of the editor (browser.editor.ENGINE), in Chromium and
 // Firefox, in one tab with one compiler loaded for all of them: nothing of
 // the compiler is fetched before Edit; an edit of each program gives its
-// output, paired as written; a compile error is shown with its line,
+// output, paired as written; the editor's keys edit and run as a
+// programmer's editor's do; a compile error is shown with its line,
 // marked in the editor, and taken to; programs that do not end are
 // stopped, and one that traps is reported; Reset brings the lesson back;
 // a link carries a changed source into a new tab, which runs nothing until
 // Run is pressed. Each check leaves the editor as the next one expects
 // it, so they run in this order.
 
+import { words } from '../../web/messages.js';
 import {
     editorStatus, openEditor, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
 } from './driver.mjs';
+import { keys } from './editor-keys.checks.mjs';
 import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
 import { edit, editCases, editedArithdemo } from './editor.cases.mjs';
@@ -69,7 +72,7 @@ async function editRunsAsWritten(tab, { program, source, input, first, last, pai
     const state = await runEdited(tab, program, source, input);
     const got = await pairs(tab, program);
     const what = await shown(tab, program);
-    if (state !== EditorState.DONE || !what.status?.startsWith('Exit status 0.')) {
+    if (state !== EditorState.DONE || !what.status?.startsWith(words('exitStatus', { status: 0 }))) {
         fail(`${program}, edited, ended ${state} with ${JSON.stringify(what.status)}`);
     }
     if (first && got[0]?.[0] !== first) {
@@ -361,6 +364,7 @@ async function editsAndCompiles(tab) {
         await check(`${each.what}: runs, writes and is paired as written`, () => editRunsAsWritten(tab, each));
     }
     await check('Edit keeps the page\'s place and the caret', () => editKeepsItsPlaceAndTheCaret(tab));
+    await keys(tab);
     await check('no "Loading" once the compiler is loaded', () => noLoadingOnceLoaded(tab));
     await check('a changed source\'s heading no longer links to the lesson\'s', () => changedSourceHeadingUnlinked(tab));
     await check('<bits/stdc++.h> compiles', () => bitsHeaderCompiles(tab));

@@ -144,8 +144,15 @@ class PuppeteerTab extends Tab {
         return this.page.evaluate(fn, ...args);
     }
 
-    press(key) {
-        return this.page.keyboard.press(key);
+    // Presses `key` with the keys `held` ('Shift', 'Control') held down.
+    async press(key, held = []) {
+        for (const down of held) {
+            await this.page.keyboard.down(down);
+        }
+        await this.page.keyboard.press(key);
+        for (const up of [...held].reverse()) {
+            await this.page.keyboard.up(up);
+        }
     }
 
     async hover(selector) {

@@ -185,10 +185,16 @@ class WebKitTab extends Tab {
         }, this.url);
     }
 
-    press(key) {
+    // Presses `key` with the keys `held` ('Shift', 'Control') held down.
+    press(key, held = []) {
         const { Key } = this.selenium;
-        const keys = { Tab: Key.TAB, Enter: Key.ENTER, Escape: Key.ESCAPE, Space: Key.SPACE };
-        return this.driver.actions().sendKeys(keys[key] ?? key).perform();
+        const keys = { Tab: Key.TAB, Enter: Key.ENTER, Escape: Key.ESCAPE, Space: Key.SPACE,
+            Shift: Key.SHIFT, Control: Key.CONTROL };
+        const actions = this.driver.actions();
+        held.forEach((down) => actions.keyDown(keys[down]));
+        actions.sendKeys(keys[key] ?? key);
+        [...held].reverse().forEach((up) => actions.keyUp(keys[up]));
+        return actions.perform();
     }
 
     async pointAt(selector) {
