@@ -36,14 +36,16 @@ const WORDS = {
     // How a learner's program ended (run-program.js's outcome): the status
     // line under its output and, after the sentence of how it ran, the
     // editor's status line.
-    exitStatus: ({ status }) => `Exit status ${status}.`,
+    exitStatus: ({ status }) => (status === 0 ? 'The program finished.' : `The program finished with exit `
+        + `status ${status}: a status other than 0 is how a program says that something went wrong.`),
     stoppedTime: `Stopped: it ran for ${seconds(LIMITS.runMs)}, the page's time limit.`,
     stoppedByStop: 'Stopped with the Stop button.',
     stoppedOutput: `Stopped: it wrote ${kib(LIMITS.outputBytes)}, the page's output limit; `
         + 'the output shown ends there.',
     stoppedSignal: ({ signal }) => `Stopped: the program raised signal ${signal}.`,
-    stoppedUndefined: ({ where, what }) => `Stopped at ${where}: ${what}: its behaviour is undefined `
-        + 'in C++, so the page stops the program there.',
+    stoppedUndefined: ({ where, what }) => `Stopped at ${where}: ${what}. That is undefined behaviour: `
+        + 'C++ has no rule for what a program does then, so on a PC it could go on with any result, or '
+        + 'crash; the page stops it there.',
     undefinedWhere: ({ line, file }) => (file ? `line ${line} of ${file}` : `line ${line}`),
     // What the program did, by the kind and the values that undefined.cpp
     // tells (a value that it could not tell is missing): the editor's
@@ -71,12 +73,13 @@ const WORDS = {
     undefinedUnknown: ({ kind }) => `undefined behaviour of a kind that the page has no words for (${kind})`,
     stoppedRefused: ({ module, name }) => `Not run: it imports ${JSON.stringify(name)} from `
         + `${JSON.stringify(module)}, which is not a call that this page gives a program.`,
-    stoppedStack: ({ mib }) => `Stopped: it ran out of stack${mib ? ` (all ${mib} MiB of it used)` : ''}, `
-        + 'as endless recursion or too large a local array does.',
+    stoppedStack: ({ mib }) => 'Stopped: it ran out of stack, the memory where function calls keep their '
+        + `local variables${mib ? ` (all ${mib} MiB of it used)` : ''}, as endless recursion or too large `
+        + 'a local array does.',
     stoppedRule: ({ rule }) => `Stopped: it ${WORDS[rule]}.`,
     stoppedTrap: ({ detail }) => `Stopped: it did something that a program may not do in the browser (${detail}).`,
     stoppedError: ({ detail }) => `Stopped: ${detail || WORDS.workerFailed}.`,
-    workerFailed: 'the worker that runs it failed without a word',
+    workerFailed: 'the part of the page that runs it stopped without saying why',
     // What a program did that made the engine stop it (a trap), by the
     // kind that run-program.js tells from the engine's own words.
     ruleDivideByZero: 'divided by zero',
@@ -98,14 +101,14 @@ const WORDS = {
     outputLong: ({ lines }) => `The output has ${count(lines)} lines: the first `
         + `${count(LIMITS.pairedLines)} are paired with their statements, the others shown as plain text.`,
     noLineEnd: 'no line end',
-    noLineEndTold: 'The last line has no line end after it: in a terminal, the prompt would follow '
-        + 'it on the same line.',
+    noLineEndTold: 'The last line has no line end after it: in a terminal, whatever comes next would '
+        + 'be written on the same line, right after it.',
     controlsInOutput: 'The output holds control characters, which a terminal would act on rather '
         + 'than show, or which reorder the text around them: each is shown as a mark, {marks}.',
-    controlsInErrors: 'What it wrote to standard error holds control characters, which a terminal '
+    controlsInErrors: 'What it wrote as errors holds control characters, which a terminal '
         + 'would act on rather than show, or which reorder the text around them: each is shown as a mark, '
         + '{marks}.',
-    standardError: 'Standard error',
+    standardError: 'What the program wrote as errors',
     outputLineNamed: ({ n, text }) => `output line ${n}: ${text}`,
     outputLineEmpty: ({ n }) => `output line ${n}, empty`,
     running: 'Running…',
@@ -133,7 +136,7 @@ const WORDS = {
     controlsCounted: ({ number, bidirectional }) => `${count(number)} ${bidirectional ? 'bidirectional ' : ''}`
         + `control character${number === 1 ? '' : 's'}`,
     controlsSome: ({ number }) => `, ${count(number)} of them bidirectional`,
-    controlsInInput: ({ characters, lines, some }) => `The standard input holds ${characters} `
+    controlsInInput: ({ characters, lines, some }) => `What the program reads holds ${characters} `
         + `(line${lines.length === 1 ? '' : 's'} ${lines.join(', ')})${some}, which the box may show `
         + 'otherwise than they are: the program reads them as they are',
     controlsInInputBox: ({ note }) => `${note}.`,
@@ -156,7 +159,7 @@ const WORDS = {
     // A link that opened the page.
     linkNamesNoProgram: ({ named, known }) => 'The link that opened this page names a program, '
         + `"${named}", that this page does not have: its programs are ${known}.`,
-    linkTooLarge: 'The link that opened this page carries a changed program, or its standard input, '
+    linkTooLarge: 'The link that opened this page carries a changed program, or what it reads, '
         + `larger than the editor takes (${kib(LIMITS.sourceBytes)}), so it was not opened.`,
     linkNewer: 'The link that opened this page was made by a later version of the page, which this '
         + 'one cannot read: open it where it was made.',
@@ -185,10 +188,12 @@ const WORDS = {
     changedFile: ({ file }) => `Your changed ${file}`,
 
     // The editor (editor.js, edit-box.js).
-    editorLocked: 'The text is locked while it compiles and runs: it can be changed again when the run ends.',
-    standardInput: 'Standard input',
+    editorLocked: 'The text cannot be changed while the program compiles and runs: it can again once '
+        + 'the run ends.',
+    standardInput: 'What the program reads',
     unlikeAPc: 'Unlike on a PC: `long` and `size_t` are 32 bits, there are no exceptions (`throw` does '
-        + 'not compile) and no files, and standard input is only what the box under the text holds.',
+        + 'not compile) and no files, and the program reads (with `cin` or `scanf`) only what the box '
+        + 'under the text holds.',
     limits: `Run compiles at most ${count(LIMITS.sourceLines)} lines or ${kib(LIMITS.sourceBytes)}, for `
         + `at most ${seconds(LIMITS.compileMs)}, and the program then runs for at most `
         + `${seconds(LIMITS.runMs)} and writes at most ${kib(LIMITS.outputBytes)}.`,
@@ -205,9 +210,9 @@ const WORDS = {
     notRun: ({ why }) => `Not run: ${why}`,
     notRunYetCompile: ({ file }) => `Not run yet: ${file} is to compile first.`,
     inputLines: ({ lines, bytes }) => `${plural(lines, 'line')}, ${plural(bytes, 'byte')}`,
-    inputGiven: ({ summary }) => `Standard input: ${summary}.`,
-    inputEmptyNow: 'Standard input is empty.',
-    inputWasEmpty: 'Standard input was empty.',
+    inputGiven: ({ summary }) => `What it reads: ${summary}.`,
+    inputEmptyNow: 'It has nothing to read.',
+    inputWasEmpty: 'It had nothing to read.',
     loadingCompiler: 'Loading the compiler…',
     restartingCompiler: 'Starting the compiler again…',
     loadingPart: ({ quarter, mb }) => `Loading the compiler: `
@@ -226,17 +231,17 @@ const WORDS = {
     resetDone: ({ file }) => `${file} and its output are the lesson's again.`,
     linkCopied: 'The link to this version is copied, and shown under this line.',
     linkShown: 'The link to this version is under this line: copy it from there.',
-    linkRefusedTooLarge: 'No link made: the source, or its standard input, is larger than '
+    linkRefusedTooLarge: 'No link made: the program, or what it reads, is larger than '
         + `${kib(LIMITS.sourceBytes)}, which the editor takes from a link.`,
-    linkOnlyHere: ({ where }) => ` Pupils cannot open it: this page is opened from this computer (${where}), `
-        + 'not from the web. Make the link in the published copy of the page, at its web address, to send it.',
+    linkOnlyHere: ({ where }) => ' This link opens only on this computer, since the page comes from it '
+        + `(${where}), not from the web: a link to send to others is made on the page at its web address.`,
     linkOnlyHereFile: 'a file',
     linkOpened: ({ file, controls, returns, inputReturns }) => `This is a changed version of ${file}, `
         + 'from the link that opened this page; it has not run. Press Run to compile and run it.'
         + `${controls ? ` ${controls}` : ''}`
         + `${returns ? ` The link's source held ${plural(returns, 'carriage return')}, which the editor `
             + 'shows as line ends, as the compiler reads them.' : ''}`
-        + `${inputReturns ? ` Its standard input holds ${plural(inputReturns, 'carriage return')}, which `
+        + `${inputReturns ? ` What it reads holds ${plural(inputReturns, 'carriage return')}, which `
             + 'the box shows as line ends; the program reads them as they are, while the box is unchanged.' : ''}`,
 
     // When the compiler cannot be had, or a compile was ended.

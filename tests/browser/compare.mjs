@@ -4,6 +4,8 @@
 // browser. `shown` is what driver.mjs's shown() reads from the page:
 // { output, stderr, status, problems, lines: [{ text, note }] }.
 
+import { words } from '../../web/messages.js';
+
 const text = (bytes) => Buffer.from(bytes).toString();
 
 // The fault of an output that the page shows as `output` (the listing's
@@ -38,7 +40,7 @@ export function shownFaults(name, shown, { stdout, stderr = '', status = 0 }) {
         (shown.stderr ?? '') !== text(stderr)
             && `${name}: the page shows its standard error as ${JSON.stringify(shown.stderr)}, `
             + `not ${JSON.stringify(text(stderr))}`,
-        !shown.status?.startsWith(`Exit status ${status}.`)
+        !shown.status?.startsWith(words('exitStatus', { status }))
             && `${name}: the exit status shown is ${JSON.stringify(shown.status)}, not ${status}`,
         shown.problems.length > 0 && `${name}: the page reports ${JSON.stringify(shown.problems)}`,
     ].filter(Boolean);

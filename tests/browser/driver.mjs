@@ -4,6 +4,7 @@
 // the page then shows. The waits compare the states of states.mjs, never
 // the words that the page shows with them.
 
+import { words } from '../../web/messages.js';
 import { EditorState, RUN_ENDS } from './states.mjs';
 
 export const section = (program) => `[data-program="${program}"]`;
@@ -64,16 +65,17 @@ export const pairs = (tab, program) => tab.evaluate((css) => [...document.queryS
 
 // What the page shows for one program. The output is the text of its
 // listing but the note on a line that has no line end; its standard
-// error that of the listing under the heading "Standard error", or null.
+// error that of the listing under the heading of what it wrote as errors,
+// or null.
 export function shown(tab, program) {
-    return tab.evaluate((name) => {
+    return tab.evaluate((name, errorsHeading) => {
         const section = document.querySelector(`[data-program="${name}"]`);
         const listing = section.querySelector('.output pre.listing')?.cloneNode(true);
         listing?.querySelectorAll('.no-line-end').forEach((note) => note.remove());
         const texts = (selector) => [...section.querySelectorAll(selector)]
             .map((node) => node.textContent);
         const stderr = [...section.querySelectorAll('.output h4')]
-            .find((heading) => heading.textContent === 'Standard error')?.nextElementSibling;
+            .find((heading) => heading.textContent === errorsHeading)?.nextElementSibling;
         return {
             output: listing?.textContent ?? null,
             stderr: stderr?.textContent ?? null,
@@ -91,5 +93,5 @@ export function shown(tab, program) {
                 };
             }),
         };
-    }, program);
+    }, program, words('standardError'));
 }

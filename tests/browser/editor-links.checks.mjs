@@ -26,10 +26,11 @@ async function linkOpensTheEditorInANewTab(engine, tab, source) {
     const link = await tab.evaluate((css) => document.querySelector(css).href,
         `${section('arithdemo')} .editor-link a`);
     // This page is served on 127.0.0.1, which only this machine reaches:
-    // the link is made, but the page says that pupils cannot open it.
-    // The status line, read out, does not read out the address.
+    // the link is made, but the page tells whoever made it that it opens
+    // only here, and where to make one to send. The status line, read out,
+    // does not read out the address.
     const linkTold = (await editorStatus(tab, 'arithdemo')).text;
-    if (!linkTold.includes('Pupils cannot open it') || !linkTold.includes('published copy')
+    if (!linkTold.includes('opens only on this computer') || !linkTold.includes('at its web address')
         || linkTold.includes(LINK_MARK)) {
         fail(`Link on 127.0.0.1 says ${JSON.stringify(linkTold)}`);
     }
@@ -55,7 +56,7 @@ async function linkOpensTheEditorInANewTab(engine, tab, source) {
     await pressButton(linked, 'arithdemo', 'run');
     await waitState(linked, 'arithdemo', RUN_ENDS);
     if ((await pairs(linked, 'arithdemo'))[0]?.[0] !== '16 + 55 = 71'
-        || !(await editorStatus(linked, 'arithdemo')).text.endsWith('Standard input: 1 line, 5 bytes.')) {
+        || !(await editorStatus(linked, 'arithdemo')).text.endsWith('What it reads: 1 line, 5 bytes.')) {
         fail('the link\'s source did not run as edited, with its input');
     }
     await linked.close();

@@ -151,7 +151,7 @@ async function undefinedBehaviourStopsAtItsLine(tab, { what, include, code, line
             .map((listing) => listing.textContent).join(''),
     }), section('maskdemo'));
     const worded = `maskdemo.cpp:${at}:`;
-    if (!told.includes(`Stopped at line ${at}: ${says}:`) || !seen.marked.includes(String(at))
+    if (!told.includes(`Stopped at line ${at}: ${says}. `) || !seen.marked.includes(String(at))
         || !seen.chosen?.startsWith(worded) || !seen.chosen.endsWith(`runtime error: ${says}`)
         || !seen.errors.startsWith(worded) || !seen.errors.includes(`runtime error: ${says}\n`)) {
         fail(`${what}: the status line says ${JSON.stringify(told)}, and the editor shows `

@@ -107,7 +107,7 @@ export const editCases = [
             + '              << ", file " << (std::fopen("notes.txt", "r") != nullptr)\n'
             + '              << ", clock " << (std::clock() >= 0 && std::time(nullptr) > 0)\n'
             + '              << ", random " << (std::random_device()() >= 0u) << "\\n";'),
-        last: 'input 0, file 0, clock 1, random 1', told: 'Standard input was empty.' },
+        last: 'input 0, file 0, clock 1, random 1', told: 'It had nothing to read.' },
     // Control characters in the output are shown as marks, with a note.
     { what: 'a program that writes control characters', program: 'maskdemo',
         source: beforeReturn(sourceOf('maskdemo'), '    std::cout << "a\\rb\\x1b[1mc\\u202ed\\x7f\\n";'),
@@ -130,7 +130,7 @@ export const editCases = [
             ['7 [hello, there ]', ['std::cout << a + b << " [" << line << "]\\n";']],
             ['end of input', ['std::cout << (std::cin >> a ? "more" : "end of input") << "\\n";']],
         ],
-        told: 'Standard input: 2 lines, 20 bytes.' },
+        told: 'What it reads: 2 lines, 20 bytes.' },
     // More lines than the page pairs: the rest comes as plain text, all of it.
     { what: 'a program that writes 1,500 lines', program: 'arithdemo',
         source: '#include <cstdio>\nint main() {\n    for (int i = 0; i < 1500; i++)\n'

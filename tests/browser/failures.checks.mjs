@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { StopReason } from '../../web/editor-states.js';
 import { sections } from '../../web/lines.js';
+import { words } from '../../web/messages.js';
 import { ENGINE_WORDS, STACK } from '../unit/engine-words.mjs';
 import { TRAPS, u32, wasiProgram } from '../unit/wasm.mjs';
 import { openEditor, shown } from './driver.mjs';
@@ -68,7 +69,7 @@ function failureCases() {
             && text.includes('arithdemo.wasm may be damaged'))],
         // The status as a shell shows it: exit(-1) is 255.
         ['with a maskdemo.wasm that exits with -1', 'exit status 255', { 'maskdemo.wasm': exitMinusOne() },
-            'maskdemo', (what) => what.output === '' && what.status === 'Exit status 255.'],
+            'maskdemo', (what) => what.output === '' && what.status === words('exitStatus', { status: 255 })],
         // Without the compiler, Edit says that editing is not available,
         // and the lesson stays as it is.
         ['without the editor\'s compiler', 'Edit says that editing is not available', {}, null, async (what, tab) => {

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { outputFault, shownFaults } from '../browser/compare.mjs';
+import { words } from '../../web/messages.js';
 
 // What driver.mjs's shown() reads of a run that wrote `stdout` and
 // `stderr` and ended with `status`, as the page shows it: a line for each
@@ -14,7 +15,7 @@ function asShown(stdout, { stderr = '', status = 0 } = {}) {
     return {
         output: stdout,
         stderr: stderr === '' ? null : stderr,
-        status: `Exit status ${status}.`,
+        status: words('exitStatus', { status }),
         problems: [],
         lines: texts.map((text, n) => ({
             text, note: n === texts.length - 1 && !stdout.endsWith('\n') ? 'no line end' : null,
@@ -39,7 +40,7 @@ describe('what the page shows of a run', () => {
         ['an extra line end', asShown(`${RUN}\n`), /output as.*shows 3 lines, not 2/s],
         ['an extra line', asShown(`${RUN}9\n`), /output as.*shows 3 lines, not 2/s],
         ['standard error where none was written', asShown(RUN, { stderr: 'oops\n' }), /standard error as "oops\\n"/],
-        ['a wrong exit status', asShown(RUN, { status: 1 }), /exit status shown is "Exit status 1\.", not 0/],
+        ['a wrong exit status', asShown(RUN, { status: 1 }), /exit status shown is "The program finished with exit status 1: .*", not 0/],
         ['no exit status', { ...asShown(RUN), status: null }, /exit status shown is null/],
         ['no output at all', { ...asShown(RUN), output: null }, /output as null/],
         ['a problem reported', { ...asShown(RUN), problems: ['it failed'] }, /reports \["it failed"\]/],

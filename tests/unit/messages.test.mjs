@@ -34,7 +34,8 @@ describe('the table of words', () => {
     });
 
     it('puts the values in, and the marks of control characters where an entry asks for them', () => {
-        assert.equal(words('exitStatus', { status: 3 }), 'Exit status 3.');
+        assert.equal(words('exitStatus', { status: 0 }), 'The program finished.');
+        assert.match(words('exitStatus', { status: 3 }), /^The program finished with exit status 3: /);
         assert.match(words('controlsInOutput'), /each is shown as a mark, a carriage return as \u240d, /);
         assert.equal(words('unlikeAPc').includes('`'), false);
     });

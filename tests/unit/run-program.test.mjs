@@ -99,6 +99,11 @@ describe('endOf', () => {
 });
 
 describe('stoppedText', () => {
+    // What the page says of undefined behaviour, and of the stack, in words
+    // that a learner need not know already.
+    const UNDEFINED = 'That is undefined behaviour: C++ has no rule for what a program does then, so on a '
+        + 'PC it could go on with any result, or crash; the page stops it there.';
+    const STACK = 'the memory where function calls keep their local variables';
     const cases = [
         [{ stopped: StopReason.TIME }, 'Stopped: it ran for 5 s, the page\'s time limit.'],
         [{ stopped: StopReason.STOP }, 'Stopped with the Stop button.'],
@@ -107,18 +112,16 @@ describe('stoppedText', () => {
         [{ stopped: StopReason.SIGNAL, signal: 6 }, 'Stopped: the program raised signal 6.'],
         [{ stopped: StopReason.UNDEFINED, file: 'maskdemo.cpp', line: 6, column: 15, kind: 'overflow',
             values: { op: '+', type: 'int', left: '2147483647', right: '1' } },
-        'Stopped at line 6: 2147483647 + 1 does not fit in an int: its behaviour is undefined in C++, '
-            + 'so the page stops the program there.'],
+        `Stopped at line 6: 2147483647 + 1 does not fit in an int. ${UNDEFINED}`],
         [{ stopped: StopReason.UNDEFINED, file: 'include/c++/v1/array', line: 220, column: 12, kind: 'index',
             values: { type: 'int[5]', index: '5' } },
-        'Stopped at line 220 of include/c++/v1/array: index 5 is out of bounds for int[5]: its behaviour is '
-            + 'undefined in C++, so the page stops the program there.'],
+        `Stopped at line 220 of include/c++/v1/array: index 5 is out of bounds for int[5]. ${UNDEFINED}`],
         [{ stopped: StopReason.REFUSED, module: 'env', name: 'reach' },
             'Not run: it imports "reach" from "env", which is not a call that this page gives a program.'],
-        [{ stopped: StopReason.STACK, mib: 8 }, 'Stopped: it ran out of stack (all 8 MiB of it used), '
+        [{ stopped: StopReason.STACK, mib: 8 }, `Stopped: it ran out of stack, ${STACK} (all 8 MiB of it used), `
             + 'as endless recursion or too large a local array does.'],
         [{ stopped: StopReason.STACK },
-            'Stopped: it ran out of stack, as endless recursion or too large a local array does.'],
+            `Stopped: it ran out of stack, ${STACK}, as endless recursion or too large a local array does.`],
         [{ stopped: StopReason.TRAP, rule: 'ruleDivideByZero', detail: 'divide by zero' },
             'Stopped: it divided by zero.'],
         [{ stopped: StopReason.TRAP, rule: 'ruleIntegerOverflow', detail: 'integer overflow' },
@@ -144,7 +147,8 @@ describe('stoppedText', () => {
 
     it('words the lesson\'s own program stopped, and trapped, which means a damaged file', () => {
         assert.equal(lessonStoppedText('arithdemo', { stopped: StopReason.STACK }), 'arithdemo stopped with '
-            + 'an error: Stopped: it ran out of stack, as endless recursion or too large a local array does.');
+            + `an error: Stopped: it ran out of stack, ${STACK}, as endless recursion or too large a local `
+            + 'array does.');
         assert.equal(lessonStoppedText('arithdemo', { stopped: StopReason.TRAP, rule: 'ruleMemory',
             detail: 'memory access out of bounds' }), 'arithdemo was stopped: it used memory that is not its '
             + 'own: an index past the end of an array, a bad pointer, or a recursion too deep for its stack '
