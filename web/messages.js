@@ -122,8 +122,9 @@ const WORDS = {
         + 'came from no statement of the program\'s own source (the C++ library wrote them, as it '
         + 'does with what is left at the program\'s end), so they are not paired.',
     pairedNoneBlind: ({ file }) => 'This browser does not tell the page which statement wrote which '
-        + `line, so the page cannot pair the lines of your changed ${file} with its statements, `
-        + 'and pairs none of them.',
+        + `line, so the lines of a changed ${file} are not paired with its statements here. That is `
+        + 'how this browser works, not a fault of the program: other browsers, such as Chrome and Firefox, '
+        + 'pair them.',
     pairedNoneCounts: ({ file, statements, lines }) => `${file} has ${statements} output statements, `
         + `but the program wrote ${lines} lines: the page cannot tell which statement wrote which `
         + 'line, so it pairs none of them.',

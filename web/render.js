@@ -326,13 +326,20 @@ function unpairedNote(lines, partners, { byWriter, blind }) {
     return element('p', 'note', words('linesFromLibrary', { lines: alone }));
 }
 
-// Why the page pairs none of the lines with the statements.
-function pairedNoneNote(name, statements, lines, { blind, edited }) {
+// Why the page pairs none of the lines of `name` with its statements, as
+// { key, values, fault }: of a changed program in a browser that cannot
+// tell, a note, as no one is at fault; of counts that differ, a problem.
+export function pairedNoneWhy(name, statements, lines, { blind, edited }) {
+    const file = `${name}.cpp`;
     if (blind && edited) {
-        return problem(words('pairedNoneBlind', { file: `${name}.cpp` }));
+        return { key: 'pairedNoneBlind', values: { file }, fault: false };
     }
-    return problem(words('pairedNoneCounts', { file: `${name}.cpp`, statements: statements.length,
-        lines: lines.length }));
+    return { key: 'pairedNoneCounts', values: { file, statements, lines }, fault: true };
+}
+
+function pairedNoneNote(name, statements, lines, result) {
+    const { key, values, fault } = pairedNoneWhy(name, statements.length, lines.length, result);
+    return fault ? problem(words(key, values)) : element('p', 'note', words(key, values));
 }
 
 // Makes the pairs of the section links to follow, with a link before them
