@@ -3,8 +3,9 @@
 // editor open): Enter keeps the indent, Tab indents and Shift+Tab takes it
 // back, each of which Undo takes back; Escape then Tab leaves the text;
 // Ctrl+Enter runs the program. Meanwhile the text's label and the
-// source's heading name it as the learner's changed program, and as the
-// lesson's again once it is that.
+// source's heading name it as the learner's changed program (from the
+// start when the editor opens again on one), and as the lesson's again
+// once it is that.
 
 import { words } from '../../web/messages.js';
 import { editorStatus, pairs, putSource, section, waitState } from './driver.mjs';
@@ -126,9 +127,20 @@ async function controlEnterRuns(tab, lesson) {
     }
 }
 
+// The editor opened again after a changed program's run (as the check
+// before this one leaves it) names the text as changed from the start.
+async function reopenedNamedAsChanged(tab, lesson) {
+    const now = await seen(tab);
+    if (now.text === lesson || now.label !== words('changedFile', { file: 'arithdemo.cpp' })) {
+        fail(`the editor opened again on ${now.text === lesson ? 'the lesson\'s text' : 'a changed text'}, `
+            + `labelled ${JSON.stringify(now.label)} under ${JSON.stringify(now.heading)}`);
+    }
+}
+
 export async function keys(tab) {
     const lesson = sourceOf('arithdemo');
     let at;
+    await check('a changed program opened again is named as changed', () => reopenedNamedAsChanged(tab, lesson));
     await check('Enter keeps the indent, Tab and Shift+Tab indent, the text named as changed', async () => {
         at = await caretAtAnIndentedLine(tab, lesson);
         await keysIndent(tab, lesson, at);
