@@ -17,6 +17,8 @@ const count = (number) => number.toLocaleString('en');
 const plural = (number, word) => `${count(number)} ${word}${number === 1 ? '' : 's'}`;
 // "an int", "a long": a type's name after its article.
 const article = (name) => `${/^[aeiou]/.test(name) ? 'an' : 'a'} ${name}`;
+// A line of output in a sentence: code, or, when it is empty, said so.
+const codeLine = (text) => (text === '' ? 'an empty line' : `\`${text}\``);
 // A value that undefined.cpp could not tell, as one wider than 64 bits.
 const told = (value) => value ?? 'a value';
 // What a null pointer was used for (undefined.cpp's access), {type} the
@@ -271,6 +273,30 @@ const WORDS = {
     fileSize: ({ file, bytes, expected }) => `compiler/${file} has ${bytes} bytes, not the ${expected} `
         + 'that the site\'s manifest.json says',
     fileChanged: ({ file }) => `compiler/${file} is not the file that the site's manifest.json says`,
+
+    // Exercises in a link (exercise.js): the check of a run's output
+    // against the expected one, and a pupil's prediction. A line of
+    // output is code, or "an empty line".
+    checkRight: 'Right: the output is the expected one.',
+    checkNotYet: 'Not yet:',
+    checkStopped: ({ told }) => `the program did not end by itself (${told.replace(/\.$/, '')}).`,
+    checkLineDiffers: ({ line, expected, printed }) => `line ${line} differs: expected ${codeLine(expected)}, `
+        + `printed ${codeLine(printed)}.`,
+    checkSpacesDiffer: ({ line, expected, printed }) => `line ${line} differs in its spaces: expected `
+        + `${codeLine(expected)}, printed ${codeLine(printed)} (\u2423 is a space, \u21e5 a tab).`,
+    checkLineMissing: ({ line, expected }) => `the output ends before line ${line}, which is to be `
+        + `${codeLine(expected)}.`,
+    checkLineExtra: ({ line, printed }) => `line ${line}, ${codeLine(printed)}, is one too many: the expected `
+        + `output ends before it.`,
+    checkNoLineEnd: ({ line }) => `line ${line}, the last, has no line end after it, and the expected output `
+        + 'has one (`"\\n"` or `endl`).',
+    checkLineEnd: ({ line }) => `line ${line}, the last, has a line end after it, and the expected output `
+        + 'has none.',
+    predictedSame: ({ line, printed }) => `Line ${line}, ${codeLine(printed)}: as you predicted.`,
+    predictedOther: ({ line, printed, predicted }) => `Line ${line}, ${codeLine(printed)}: not as you predicted `
+        + `(${predicted === undefined ? 'you predicted no such line' : codeLine(predicted)}).`,
+    predictedUnprinted: ({ line, predicted }) => `Line ${line}: you predicted ${codeLine(predicted)}, and the `
+        + 'program printed no such line.',
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.
