@@ -1,12 +1,17 @@
-// Exercises (web/exercise.js): where a run's output first differs from
-// the expected one and how that is said, a prediction marked line by
-// line, and an exercise read from a link and its name.
+// Exercises (web/exercise.js, web/exercise-runs.js, web/exercise-store.js):
+// where a run's output first differs from the expected one and how that
+// is said, a prediction marked line by line, an exercise read from a link
+// and its name, the runs that check each input, and the exercises that
+// the browser remembers as done.
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
+import { StopReason } from '../../web/editor-states.js';
 import {
     checkOf, exerciseId, exerciseOf, exerciseParts, firstDifference, markTold, predictionMarks, shownLine,
 } from '../../web/exercise.js';
+import { checkingClient } from '../../web/exercise-runs.js';
+import { DONE_KEY, DoneExercises } from '../../web/exercise-store.js';
 
 describe('firstDifference and checkOf', () => {
     // [what, expected, printed, the difference, what the check says after "Not yet:"]
@@ -151,4 +156,126 @@ describe('exerciseOf, exerciseParts and exerciseId', () => {
         ];
         assert.equal(new Set([id, ...others.map(exerciseId)]).size, others.length + 1);
     });
+});
+
+describe('checkingClient', () => {
+    const PROGRAM = Uint8Array.from([0, 97, 115, 109]);
+    // A stand-in for compiler-client.js's runCompiled: it takes the bytes
+    // as a worker does (detaching them), prints input doubled, and ends as
+    // `endFor(input)` says, or waits for Stop when that is 'wait'.
+    function standIn(endFor = () => ({ status: 0 })) {
+        const runs = [];
+        return {
+            runs,
+            other: () => 'kept',
+            runCompiled: ({ bytes, input, onWrite, setStop }) => {
+                assert.equal(bytes.byteLength, 4, 'a run was given bytes already taken');
+                structuredClone(bytes, { transfer: [bytes.buffer] });
+                runs.push(input);
+                onWrite({ fd: 1, text: input + input, line: null });
+                onWrite({ fd: 2, text: 'e', line: null });
+                const end = endFor(input);
+                return new Promise((resolve) => {
+                    setStop(() => resolve({ stopped: StopReason.STOP }));
+                    if (end !== 'wait') {
+                        resolve(end);
+                    }
+                });
+            },
+        };
+    }
+    const request = (input, stops = []) => ({ bytes: PROGRAM.slice(), ranges: [], name: 'maskdemo', input,
+        onWrite: () => {}, setStop: (stop) => stops.push(stop) });
+
+    it('runs the box\'s input, shown, then each other input of the exercise, and gives every run', async () => {
+        const client = standIn((input) => (input === 'b' ? { stopped: StopReason.TIME } : { status: 0 }));
+        let taken;
+        const checked = checkingClient(client, () => ({ inputs: ['a', 'b', 'c'], take: (runs) => { taken = runs; } }));
+        const shown = [];
+        const end = await checked.runCompiled({ ...request('a'), onWrite: (write) => shown.push(write.text) });
+        assert.deepEqual(end, { status: 0 });
+        assert.equal(checked.other(), 'kept');
+        // The box's input is run once, for itself and its check, and a run
+        // stopped by its time limit leaves the others to run.
+        assert.deepEqual(client.runs, ['a', 'b', 'c']);
+        assert.deepEqual(shown, ['aa', 'e']);
+        assert.deepEqual(taken, [
+            { input: 'a', stdout: 'aa', stderr: 'e', end: { status: 0 } },
+            { input: 'b', stdout: 'bb', stderr: 'e', end: { stopped: StopReason.TIME } },
+            { input: 'c', stdout: 'cc', stderr: 'e', end: { status: 0 } },
+        ]);
+    });
+
+    it('runs the box\'s input first when it is none of the exercise\'s', async () => {
+        const client = standIn();
+        let taken;
+        const checked = checkingClient(client, () => ({ inputs: ['a'], take: (runs) => { taken = runs; } }));
+        await checked.runCompiled(request('mine'));
+        assert.deepEqual(client.runs, ['mine', 'a']);
+        assert.deepEqual(taken.map(({ input }) => input), ['a']);
+    });
+
+    it('ends every run at Stop, and tells no check', async () => {
+        const client = standIn((input) => (input === 'b' ? 'wait' : { status: 0 }));
+        let taken = 'none';
+        const stops = [];
+        const checked = checkingClient(client, () => ({ inputs: ['a', 'b', 'c'], take: (runs) => { taken = runs; } }));
+        const running = checked.runCompiled(request('a', stops));
+        await new Promise((resolve) => setImmediate(resolve));
+        assert.deepEqual(client.runs, ['a', 'b']);
+        stops.at(-1)();
+        assert.deepEqual(await running, { status: 0 });
+        assert.deepEqual(client.runs, ['a', 'b']);
+        assert.equal(taken, null);
+    });
+
+    it('runs as the client does when there is no exercise', async () => {
+        const client = standIn();
+        assert.deepEqual(await checkingClient(client, () => null).runCompiled(request('a')), { status: 0 });
+        assert.deepEqual(client.runs, ['a']);
+    });
+});
+
+describe('DoneExercises', () => {
+    // A Storage of a Map, which `fail` makes throw on every write.
+    function storage(kept = {}, fail = false) {
+        const items = new Map(Object.entries(kept));
+        return {
+            items,
+            getItem: (key) => items.get(key) ?? null,
+            setItem: (key, value) => {
+                if (fail) {
+                    throw new Error('QuotaExceededError');
+                }
+                items.set(key, value);
+            },
+        };
+    }
+
+    it('remembers an exercise done, with the day it was first done', () => {
+        const kept = storage();
+        const done = new DoneExercises(kept);
+        assert.equal(done.doneOn('abc'), null);
+        done.add('abc', '2025-01-04');
+        done.add('abc', '2025-02-01');
+        done.add('def', '2025-02-01');
+        assert.equal(new DoneExercises(kept).doneOn('abc'), '2025-01-04');
+        assert.deepEqual(JSON.parse(kept.items.get(DONE_KEY)), { abc: '2025-01-04', def: '2025-02-01' });
+    });
+
+    const broken = [
+        ['no storage at all', null],
+        ['a storage that takes nothing', storage({}, true)],
+        ['a kept value that is no JSON', storage({ [DONE_KEY]: '{"abc":' })],
+        ['a kept value that is a list', storage({ [DONE_KEY]: '["abc"]' })],
+        ['a kept day that is no text', storage({ [DONE_KEY]: '{"abc":1}' })],
+    ];
+    for (const [what, given] of broken) {
+        it(`remembers nothing, and does not fail, with ${what}`, () => {
+            const done = new DoneExercises(given);
+            assert.equal(done.doneOn('abc'), null);
+            done.add('def', '2025-01-04');
+            assert.equal(done.doneOn('abc'), null);
+        });
+    }
 });
