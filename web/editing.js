@@ -2,9 +2,11 @@
 // programs have run, where the page has its editor: an editor in each
 // program's section (editor.js), and a link with a changed source in it
 // opening that program's editor, the link that opened the page and one
-// followed in it later, which changes only the fragment of its address.
+// followed in it later, which changes only the fragment of its address;
+// with an exercise in it, the exercise too (exercise.js).
 
 import { addEditor } from './editor.js';
+import { exerciseOf } from './exercise.js';
 import { words } from './messages.js';
 import { problem } from './render.js';
 import { shortName } from './run-program.js';
@@ -25,8 +27,13 @@ async function openLinked(sections, editors) {
         return;
     }
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
-    if (at >= 0 && editors[at] && linked.source !== null) {
-        editors[at].openFromLink(linked.source, linked.input);
+    const exercise = linked.source === null ? null : exerciseOf(linked);
+    if (exercise?.damaged) {
+        (sections[at] ?? sections[0]).prepend(problem(words('exerciseDamaged')));
+    } else if (at >= 0 && editors[at] && linked.source !== null) {
+        // An exercise's first input is in the box, for the pupil to run.
+        editors[at].openFromLink(linked.source, exercise ? exercise.checks[0]?.input ?? '' : linked.input);
+        editors[at].setExercise(exercise);
         sections[at].scrollIntoView();
     } else if (at < 0 && linked.program !== '') {
         // The name is the link's, and so shown as text, visibly and cut

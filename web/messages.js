@@ -297,6 +297,51 @@ const WORDS = {
         + `(${predicted === undefined ? 'you predicted no such line' : codeLine(predicted)}).`,
     predictedUnprinted: ({ line, predicted }) => `Line ${line}: you predicted ${codeLine(predicted)}, and the `
         + 'program printed no such line.',
+
+    // The pupil's view of an exercise, its hand-in link and the teacher's
+    // form that makes one (exercise-view.js, link-shown.js).
+    exerciseHeading: 'Exercise',
+    handedInHeading: 'Work handed in',
+    handedInTold: 'This is a pupil\'s program, handed in for this exercise: Run checks it again with each input.',
+    exerciseHow: ({ count }) => `Run compiles the program and runs it with ${count === 1 ? 'the input'
+        : `each of the ${count} inputs`} below, and checks what it prints against the expected output. `
+        + 'Before Run you may write what you expect each line of it to be.',
+    exerciseInput: ({ n }) => `Input ${n}`,
+    exerciseNoInput: 'No standard input.',
+    exercisePredict: ({ n }) => `What do you expect it to print with input ${n}? One line of yours for each `
+        + 'line of its output (you may leave it empty).',
+    exerciseNotChecked: 'Not checked: the program did not run to the end of every input.',
+    exerciseChecked: ({ right, count }) => (right === count
+        ? `All ${count === 1 ? 'is' : `${count} checks are`} right: the exercise is done, and this browser `
+            + 'remembers it.'
+        : `${right} of ${count} checks right.`),
+    exerciseCheckedHandedIn: ({ right, count }) => `${right} of ${count} checks right.`,
+    exerciseDoneBefore: ({ day }) => `You have done this exercise before, in this browser (${day}).`,
+    exerciseDamaged: 'The link that opened this page carries an exercise that the page cannot read: its '
+        + 'inputs and expected outputs do not pair up. The link is damaged or cut short.',
+    handInButton: 'Hand-in link',
+    handInLabel: ({ file }) => `Hand-in link: this exercise with your ${file}`,
+    handInCopied: 'The hand-in link, with your program in it, is copied, and shown under this line: paste '
+        + 'it into your class\'s course page. Your teacher opens it and sees your program checked again.',
+    handInShown: 'The hand-in link, with your program in it, is under this line: copy it and paste it into '
+        + 'your class\'s course page. Your teacher opens it and sees your program checked again.',
+    makerSummary: ({ file }) => `Make an exercise of ${file}`,
+    makerHow: 'An exercise is a task, this program as the pupil starts from it, and the output that it is '
+        + 'to print for one standard input or for several. Its link carries all of it: the pupil sees the '
+        + 'task above the editor, and after Run whether each output is the expected one.',
+    makerTask: 'The task, in plain text',
+    makerInput: ({ n }) => `Standard input ${n}`,
+    makerOutput: ({ n }) => `Expected output ${n}`,
+    makerRemove: ({ n }) => `Remove input ${n}`,
+    makerAdd: 'Add an input',
+    makerTakeRun: 'Add the last Run\'s input and output',
+    makerNoRun: 'There is no Run to take yet: run the program that prints the expected output first.',
+    makerLink: 'Link to this exercise',
+    makerNoChecks: 'No link made: an exercise needs at least one input and its expected output.',
+    makerCopied: 'The link to this exercise is copied, and shown under this line.',
+    makerShown: 'The link to this exercise is under this line: copy it from there.',
+    makerNote: 'Anyone who opens the link can read the expected output in its address: the check is for '
+        + 'practice, not for an exam.',
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.
