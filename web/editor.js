@@ -63,13 +63,14 @@ function inputTold(input, running) {
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what
 // that program wrote, what takes the pairing away and what loads the
-// lesson's source. Returns { openFromLink, setExercise }, the last that of
-// its exercises (exercise-view.js).
+// lesson's source. Returns { openFromLink, setExercise, worksheetItem },
+// the last two those of its exercises (exercise-view.js).
 export function addEditor(section, lesson) {
     const editor = new SectionEditor(section, lesson);
     return {
         openFromLink: (text, input) => editor.openFromLink(text, input),
         setExercise: (exercise) => editor.exercises.set(exercise),
+        worksheetItem: () => editor.exercises.worksheetItem(),
     };
 }
 

@@ -19,6 +19,7 @@ import { words } from './messages.js';
 import { element } from './render.js';
 import { stoppedText } from './run-program.js';
 import { Outcome } from './run-session.js';
+import { pageSheet } from './sheet.js';
 import { linkRefusal, linkTo } from './share-link.js';
 
 const done = new DoneExercises(browserStorage());
@@ -112,6 +113,22 @@ export class SectionExercises {
             this.lastRun = { source, input, stdout: outcome.stdout };
         }
         this.view?.showChecks(ran ? this.runs : null);
+    }
+
+    // The section's item of a worksheet (worksheet.js): its exercise, or
+    // the changed program that it ran last, or the lesson's program.
+    async worksheetItem() {
+        const { editor, exercise, lastRun } = this;
+        if (exercise) {
+            const { task, source, checks } = exercise;
+            return { title: words('worksheetExercise', { file: editor.file }), task, source, checks };
+        }
+        if (editor.edited && lastRun?.source === editor.source) {
+            return { title: words('worksheetChanged', { file: editor.file }), task: '', source: lastRun.source,
+                checks: [{ input: lastRun.input, output: lastRun.stdout }] };
+        }
+        return { title: editor.file, task: '', source: await editor.lessonText(),
+            checks: [{ input: '', output: editor.lesson.output.stdout }] };
     }
 }
 
@@ -253,7 +270,8 @@ class MakerForm {
         buttons.append(button(words('makerAdd'), () => this.addRow('', '')), ' ',
             button(words('makerTakeRun'), () => this.takeRun()));
         const make = element('p');
-        make.append(button(words('makerLink'), () => this.link()));
+        make.append(button(words('makerLink'), () => this.link()), ' ',
+            button(words('makerAddToSheet'), () => this.addToSheet()));
         this.place = linkPlace();
         form.append(element('summary', '', words('makerSummary', { file })),
             element('p', 'exercise-note', words('makerHow')), taskLabel, task, this.list, buttons, make,
@@ -343,6 +361,16 @@ class MakerForm {
         if (url) {
             await showLink(this.place, url, (copied) => `${words(copied ? 'makerCopied' : 'makerShown')} `
                 + `${words('makerNote')}`);
+        }
+    }
+
+    // Adds the exercise to the page's worksheet (sheet.js).
+    async addToSheet() {
+        const url = await this.exerciseLink();
+        if (url) {
+            const count = await pageSheet().add(url.hash.slice(1));
+            this.place.link.replaceChildren();
+            this.place.status.textContent = words('makerAdded', { count });
         }
     }
 }

@@ -342,6 +342,36 @@ const WORDS = {
     makerShown: 'The link to this exercise is under this line: copy it from there.',
     makerNote: 'Anyone who opens the link can read the expected output in its address: the check is for '
         + 'practice, not for an exam.',
+    makerAddToSheet: 'Add it to a worksheet',
+    makerAdded: ({ count }) => `Added to the worksheet at the top of the page, which now has `
+        + `${plural(count, 'exercise')}.`,
+
+    // A worksheet of several exercises (sheet.js).
+    sheetHeading: ({ count }) => `A worksheet of ${plural(count, 'exercise')}`,
+    sheetEntry: ({ file, task }) => `${file}: ${task}`,
+    sheetNoTask: ({ n }) => `exercise ${n}`,
+    sheetDone: ({ day }) => `done (${day})`,
+    sheetUnread: 'An exercise that the page cannot read: its link is damaged.',
+    sheetPrint: 'Print the worksheet',
+    sheetLink: 'Link to the worksheet',
+    sheetCopied: 'The link to the worksheet is copied, and shown under this line.',
+    sheetShown: 'The link to the worksheet is under this line: copy it from there.',
+
+    // The worksheet (worksheet.js): the lesson's programs, or exercises,
+    // each with its output left blank, and the answers.
+    worksheetButton: 'Print a worksheet',
+    worksheetHow: 'of the programs as this page has them, an exercise in place of its program: each source '
+        + 'with its output left blank to fill in, and the answers on a page of their own.',
+    worksheetTitle: ({ title }) => `Worksheet: ${title}`,
+    worksheetName: 'Name:',
+    worksheetExercise: ({ file }) => `Exercise: ${file}`,
+    worksheetChanged: ({ file }) => `${file}, changed`,
+    worksheetWithInput: 'With this standard input:',
+    worksheetQuestion: 'What does this print? One line on each line below.',
+    worksheetAnswers: ({ title }) => `Answers: ${title}`,
+    worksheetPrints: 'It prints:',
+    worksheetPrintsNothing: 'It prints nothing.',
+    worksheetNoLineEnd: 'The last line has no line end after it.',
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.
