@@ -3,15 +3,16 @@
 // and opened from its link, with a task, a starting program and three
 // inputs with their outputs; a program right for every input, which the
 // browser then remembers as done; one wrong by a line, by a line end and
-// by a space, with the pupil's predictions marked; its hand-in link, which
-// opens the pupil's program and checks it again; and the worksheet, as it
-// prints.
+// by a space, with the pupil's predictions marked, and axe-core's rules in
+// the view and the form then; its hand-in link, which opens the pupil's
+// program and checks it again; and the worksheet, as it prints.
 
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pressButton, putSource, section, waitLong, waitState } from './driver.mjs';
+import { paths } from './expect.mjs';
 import { check, fail, where } from './runner.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
 
@@ -147,6 +148,23 @@ async function wrongByALineALineEndASpace(tab) {
     if (JSON.stringify(ran.told) !== JSON.stringify(told) || JSON.stringify(ran.marks) !== JSON.stringify(marks)
         || ran.summary !== '0 of 3 checks right.') {
         fail(`a program wrong three ways is checked as ${JSON.stringify(ran)}`);
+    }
+}
+
+// axe-core's rules in the exercise's view and the teacher's form, both
+// shown with all they hold after a check: no serious or critical
+// violation (a box without its label, text too faint, a mark told by
+// colour alone).
+async function exerciseAccessible(tab) {
+    await tab.evaluate(readFileSync(join(paths.modules, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8'));
+    const violations = await tab.evaluate(async (css) => {
+        const { violations } = await window.axe.run({ include: [[`${css} .exercise`], [`${css} .exercise-maker`]] },
+            { resultTypes: ['violations'] });
+        return violations.filter(({ impact }) => impact === 'serious' || impact === 'critical')
+            .map(({ id, impact, nodes }) => `${id} (${impact}) at ${nodes.map((node) => node.target.join(' '))}`);
+    }, section(PROGRAM));
+    if (violations.length > 0) {
+        fail(`axe finds in the exercise: ${violations.join('; ')}`);
     }
 }
 
@@ -293,6 +311,7 @@ export async function exercises(engine, tab) {
     await check('an exercise right for every input, remembered as done', () => rightForEveryInput(tab));
     await check('an exercise wrong by a line, a line end and a space, predictions marked',
         () => wrongByALineALineEndASpace(tab));
+    await check('the exercise and its form: no serious violation of axe-core\'s rules', () => exerciseAccessible(tab));
     await check('a hand-in link opens the pupil\'s program and checks it again', () => handInCheckedAgain(tab));
     await check('the worksheet of an exercise prints its questions, the outputs on the answer sheet alone',
         () => worksheetOfAnExercise(tab, link));
