@@ -2,19 +2,26 @@
 // programs have run, where the page has its editor: an editor in each
 // program's section (editor.js), and a link with a changed source in it
 // opening that program's editor, the link that opened the page and one
-// followed in it later, which changes only the fragment of its address.
+// followed in it later, which changes only the fragment of its address;
+// with an exercise in it, the exercise too (exercise.js), and a
+// worksheet's link its list of exercises (sheet.js). And the button that
+// prints a worksheet of the page's programs (worksheet.js).
 
 import { addEditor } from './editor.js';
+import { exerciseOf } from './exercise.js';
 import { words } from './messages.js';
 import { problem } from './render.js';
 import { shortName } from './run-program.js';
 import { linkedSource } from './share-link.js';
+import { pageSheet } from './sheet.js';
+import { addWorksheetButton } from './worksheet.js';
 
 // Adds an editor to each section whose program ran, `lessons` giving what
 // it needs of the lesson's (null for a program that failed), and opens
 // the editor that the page's link asks for.
 export async function addEditors(sections, lessons) {
     const editors = sections.map((section, n) => lessons[n] && addEditor(section, lessons[n]));
+    addWorksheetButton(() => Promise.all(editors.filter(Boolean).map((editor) => editor.worksheetItem())));
     await openLinked(sections, editors);
     window.addEventListener('hashchange', () => openLinked(sections, editors));
 }
@@ -24,9 +31,18 @@ async function openLinked(sections, editors) {
     if (!linked) {
         return;
     }
+    if (linked.sheet) {
+        await pageSheet().show(linked.sheet);
+        return;
+    }
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
-    if (at >= 0 && editors[at] && linked.source !== null) {
-        editors[at].openFromLink(linked.source, linked.input);
+    const exercise = linked.source === null ? null : exerciseOf(linked);
+    if (exercise?.damaged) {
+        (sections[at] ?? sections[0]).prepend(problem(words('exerciseDamaged')));
+    } else if (at >= 0 && editors[at] && linked.source !== null) {
+        // An exercise's first input is in the box, for the pupil to run.
+        editors[at].openFromLink(linked.source, exercise ? exercise.checks[0]?.input ?? '' : linked.input);
+        editors[at].setExercise(exercise);
         sections[at].scrollIntoView();
     } else if (at < 0 && linked.program !== '') {
         // The name is the link's, and so shown as text, visibly and cut

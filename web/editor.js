@@ -24,6 +24,8 @@ import { EditBox, controlsTold, inBox, keptInput, lineStart, messagesBox } from 
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
 import { diagnosticsOf } from './diagnostics.js';
+import { checkingClient } from './exercise-runs.js';
+import { SectionExercises } from './exercise-view.js';
 import { words } from './messages.js';
 import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
 import { Outcome, RunSession } from './run-session.js';
@@ -61,10 +63,15 @@ function inputTold(input, running) {
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what
 // that program wrote, what takes the pairing away and what loads the
-// lesson's source. Returns { openFromLink }.
+// lesson's source. Returns { openFromLink, setExercise, worksheetItem },
+// the last two those of its exercises (exercise-view.js).
 export function addEditor(section, lesson) {
     const editor = new SectionEditor(section, lesson);
-    return { openFromLink: (text, input) => editor.openFromLink(text, input) };
+    return {
+        openFromLink: (text, input) => editor.openFromLink(text, input),
+        setExercise: (exercise) => editor.exercises.set(exercise),
+        worksheetItem: () => editor.exercises.worksheetItem(),
+    };
 }
 
 class SectionEditor {
@@ -90,8 +97,10 @@ class SectionEditor {
         this.named = false; // whether the heading names the source as changed
         this.status = section.querySelector('.editor-status');
         this.machine = new EditorMachine(() => this.showButtons());
-        this.session = new RunSession({ name: this.name, client, machine: this.machine,
-            onStep: (event, values) => this.showStep(event, values) });
+        // An exercise's Run runs the program with each of its inputs too.
+        this.exercises = new SectionExercises(this);
+        this.session = new RunSession({ name: this.name, client: checkingClient(client, () => this.exercises.checker()),
+            machine: this.machine, onStep: (event, values) => this.showStep(event, values) });
         this.followCaret();
         this.makeButtons();
         window.addEventListener('beforeprint', () => this.box?.copyForPrint());
@@ -229,6 +238,7 @@ class SectionEditor {
         this.box.copyForPrint();
         this.showButtons();
         this.box.placeCaret(at);
+        this.exercises.opened();
     }
 
     // Names the source, in its heading and, while the editor is open, the
@@ -293,6 +303,7 @@ class SectionEditor {
     showOutcome(outcome) {
         const show = OUTCOMES[outcome.kind];
         show?.(this, outcome);
+        this.exercises.showOutcome(outcome);
     }
 
     // Shows what the program wrote and how it ended, as the session's
@@ -350,6 +361,7 @@ class SectionEditor {
         this.input = '';
         this.broughtInput = null;
         this.edited = false;
+        this.exercises.set(null);
         if (hasLink(window.location.hash)) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
         }

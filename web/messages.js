@@ -17,6 +17,8 @@ const count = (number) => number.toLocaleString('en');
 const plural = (number, word) => `${count(number)} ${word}${number === 1 ? '' : 's'}`;
 // "an int", "a long": a type's name after its article.
 const article = (name) => `${/^[aeiou]/.test(name) ? 'an' : 'a'} ${name}`;
+// A line of output in a sentence: code, or, when it is empty, said so.
+const codeLine = (text) => (text === '' ? 'an empty line' : `\`${text}\``);
 // A value that undefined.cpp could not tell, as one wider than 64 bits.
 const told = (value) => value ?? 'a value';
 // What a null pointer was used for (undefined.cpp's access), {type} the
@@ -283,6 +285,105 @@ const WORDS = {
     fileSize: ({ file, bytes, expected }) => `compiler/${file} has ${bytes} bytes, not the ${expected} `
         + 'that the site\'s manifest.json says',
     fileChanged: ({ file }) => `compiler/${file} is not the file that the site's manifest.json says`,
+
+    // Exercises in a link (exercise.js): the check of a run's output
+    // against the expected one, and a pupil's prediction. A line of
+    // output is code, or "an empty line".
+    checkRight: 'Right: the output is the expected one.',
+    checkNotYet: 'Not yet:',
+    checkStopped: ({ told }) => `the program did not end by itself (${told.replace(/\.$/, '')}).`,
+    checkLineDiffers: ({ line, expected, printed }) => `line ${line} differs: expected ${codeLine(expected)}, `
+        + `printed ${codeLine(printed)}.`,
+    checkSpacesDiffer: ({ line, expected, printed }) => `line ${line} differs in its spaces: expected `
+        + `${codeLine(expected)}, printed ${codeLine(printed)} (\u2423 is a space, \u21e5 a tab).`,
+    checkLineMissing: ({ line, expected }) => `the output ends before line ${line}, which is to be `
+        + `${codeLine(expected)}.`,
+    checkLineExtra: ({ line, printed }) => `line ${line}, ${codeLine(printed)}, is one too many: the expected `
+        + `output ends before it.`,
+    checkNoLineEnd: ({ line }) => `line ${line}, the last, has no line end after it, and the expected output `
+        + 'has one (`"\\n"` or `endl`).',
+    checkLineEnd: ({ line }) => `line ${line}, the last, has a line end after it, and the expected output `
+        + 'has none.',
+    predictedSame: ({ line, printed }) => `Line ${line}, ${codeLine(printed)}: as you predicted.`,
+    predictedOther: ({ line, printed, predicted }) => `Line ${line}, ${codeLine(printed)}: not as you predicted `
+        + `(${predicted === undefined ? 'you predicted no such line' : codeLine(predicted)}).`,
+    predictedUnprinted: ({ line, predicted }) => `Line ${line}: you predicted ${codeLine(predicted)}, and the `
+        + 'program printed no such line.',
+
+    // The pupil's view of an exercise, its hand-in link and the teacher's
+    // form that makes one (exercise-view.js, link-shown.js).
+    exerciseHeading: 'Exercise',
+    handedInHeading: 'Work handed in',
+    handedInTold: 'This is a pupil\'s program, handed in for this exercise: Run checks it again with each input.',
+    exerciseHow: ({ count }) => `Run compiles the program and runs it with ${count === 1 ? 'the input'
+        : `each of the ${count} inputs`} below, and checks what it prints against the expected output. `
+        + 'Before Run you may write what you expect each line of it to be.',
+    exerciseInput: ({ n }) => `Input ${n}`,
+    exerciseNoInput: 'No standard input.',
+    exercisePredict: ({ n }) => `What do you expect it to print with input ${n}? One line of yours for each `
+        + 'line of its output (you may leave it empty).',
+    exerciseNotChecked: 'Not checked: the program did not run to the end of every input.',
+    exerciseChecked: ({ right, count }) => (right === count
+        ? `All ${count === 1 ? 'is' : `${count} checks are`} right: the exercise is done, and this browser `
+            + 'remembers it.'
+        : `${right} of ${count} checks right.`),
+    exerciseCheckedHandedIn: ({ right, count }) => `${right} of ${count} checks right.`,
+    exerciseDoneBefore: ({ day }) => `You have done this exercise before, in this browser (${day}).`,
+    exerciseDamaged: 'The link that opened this page carries an exercise that the page cannot read: its '
+        + 'inputs and expected outputs do not pair up. The link is damaged or cut short.',
+    handInButton: 'Hand-in link',
+    handInLabel: ({ file }) => `Hand-in link: this exercise with your ${file}`,
+    handInCopied: 'The hand-in link, with your program in it, is copied, and shown under this line: paste '
+        + 'it into your class\'s course page. Your teacher opens it and sees your program checked again.',
+    handInShown: 'The hand-in link, with your program in it, is under this line: copy it and paste it into '
+        + 'your class\'s course page. Your teacher opens it and sees your program checked again.',
+    makerSummary: ({ file }) => `Make an exercise of ${file}`,
+    makerHow: 'An exercise is a task, this program as the pupil starts from it, and the output that it is '
+        + 'to print for one standard input or for several. Its link carries all of it: the pupil sees the '
+        + 'task above the editor, and after Run whether each output is the expected one.',
+    makerTask: 'The task, in plain text',
+    makerInput: ({ n }) => `Standard input ${n}`,
+    makerOutput: ({ n }) => `Expected output ${n}`,
+    makerRemove: ({ n }) => `Remove input ${n}`,
+    makerAdd: 'Add an input',
+    makerTakeRun: 'Add the last Run\'s input and output',
+    makerNoRun: 'There is no Run to take yet: run the program that prints the expected output first.',
+    makerLink: 'Link to this exercise',
+    makerNoChecks: 'No link made: an exercise needs at least one input and its expected output.',
+    makerCopied: 'The link to this exercise is copied, and shown under this line.',
+    makerShown: 'The link to this exercise is under this line: copy it from there.',
+    makerNote: 'Anyone who opens the link can read the expected output in its address: the check is for '
+        + 'practice, not for an exam.',
+    makerAddToSheet: 'Add it to a worksheet',
+    makerAdded: ({ count }) => `Added to the worksheet at the top of the page, which now has `
+        + `${plural(count, 'exercise')}.`,
+
+    // A worksheet of several exercises (sheet.js).
+    sheetHeading: ({ count }) => `A worksheet of ${plural(count, 'exercise')}`,
+    sheetEntry: ({ file, task }) => `${file}: ${task}`,
+    sheetNoTask: ({ n }) => `exercise ${n}`,
+    sheetDone: ({ day }) => `done (${day})`,
+    sheetUnread: 'An exercise that the page cannot read: its link is damaged.',
+    sheetPrint: 'Print the worksheet',
+    sheetLink: 'Link to the worksheet',
+    sheetCopied: 'The link to the worksheet is copied, and shown under this line.',
+    sheetShown: 'The link to the worksheet is under this line: copy it from there.',
+
+    // The worksheet (worksheet.js): the lesson's programs, or exercises,
+    // each with its output left blank, and the answers.
+    worksheetButton: 'Print a worksheet',
+    worksheetHow: 'of the programs as this page has them, an exercise in place of its program: each source '
+        + 'with its output left blank to fill in, and the answers on a page of their own.',
+    worksheetTitle: ({ title }) => `Worksheet: ${title}`,
+    worksheetName: 'Name:',
+    worksheetExercise: ({ file }) => `Exercise: ${file}`,
+    worksheetChanged: ({ file }) => `${file}, changed`,
+    worksheetWithInput: 'With this standard input:',
+    worksheetQuestion: 'What does this print? One line on each line below.',
+    worksheetAnswers: ({ title }) => `Answers: ${title}`,
+    worksheetPrints: 'It prints:',
+    worksheetPrintsNothing: 'It prints nothing.',
+    worksheetNoLineEnd: 'The last line has no line end after it.',
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.

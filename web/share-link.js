@@ -10,8 +10,16 @@
 //
 // each TEXT UTF-8, deflated and in base64url, which needs no escaping in
 // a fragment; input is left out when there is none, the parts may come
-// in any order, and a part that this page does not know is passed over. The first links had no
-// version, and still open as they did:
+// in any order, and a part that this page does not know is passed over.
+// A link to an exercise (exercise.js) carries its task, and its inputs and
+// expected outputs as two lists of as many texts, one for each check, and
+// a hand-in link, the exercise with the pupil's program, handin=1 too;
+// a worksheet's link carries a list of its exercises' links:
+//
+//   #v=2&program=NAME&source=TEXT&task=TEXT&inputs=LIST&outputs=LIST
+//   #v=2&sheet=LIST
+//
+// The first links had no version, and still open as they did:
 //
 //   #edit=PROGRAM:TEXT or #edit=PROGRAM:TEXT:INPUT
 
@@ -32,37 +40,50 @@ export function hasLink(hash) {
     return hash.startsWith(FIRST_PREFIX) || versionOf(hash) !== null;
 }
 
-// Why a link cannot carry `source` and `input`, as the page that opens
-// it would refuse them ('tooLarge'), or null.
-export function linkRefusal({ source, input = '' }) {
+// Why a link cannot carry `parts` (as linkTo takes them), as the page that
+// opens it would refuse them ('tooLarge'), or null.
+export function linkRefusal(parts) {
     const bytes = (text) => new TextEncoder().encode(text).length;
-    return bytes(source) > LIMITS.sourceBytes || bytes(input) > LIMITS.sourceBytes ? 'tooLarge' : null;
+    const tooLarge = Object.entries(PARTS).some(([name, kind]) => kind !== 'word' && parts[name] !== undefined
+        && bytes(written(kind, parts[name])) > LIMITS.sourceBytes);
+    return tooLarge ? 'tooLarge' : null;
 }
 
 // The named parts of a versioned link, in the order that a link writes
 // them, each of its kind: a 'word' is a short plain value (a program's
 // name), written as it is; a 'text' is a text of any size (a source, an
 // input), UTF-8, deflated and in base64url, and no larger inflated than
-// the editor's limit of a source. A part is added here, with its kind.
+// the editor's limit of a source; a 'list' is a list of texts, written as
+// a text of their JSON array. A part is added here, with its kind.
 const PARTS = Object.freeze({
     program: 'word',
     source: 'text',
     input: 'text',
+    // An exercise (exercise.js), and a worksheet of exercises.
+    task: 'text',
+    inputs: 'list',
+    outputs: 'list',
+    handin: 'word',
+    sheet: 'list',
 });
+
+// A part's value as a link writes it: a list as the text of its JSON.
+const written = (kind, value) => (kind === 'list' ? JSON.stringify(value) : value);
 
 // The address `href` with a fragment that carries the parts `parts`
 // (PARTS): { program, source, input, ... }; a part that is empty or not
-// given is left out, and so is input when there is none.
+// given is left out (an empty list too), and so is input when there is
+// none.
 export async function linkTo(href, parts) {
     const url = new URL(href);
-    const written = new URLSearchParams({ v: VERSION });
+    const fragment = new URLSearchParams({ v: VERSION });
     for (const [name, kind] of Object.entries(PARTS)) {
         const value = parts[name];
-        if (value !== undefined && value !== null && value !== '') {
-            written.set(name, kind === 'text' ? await packText(value) : String(value));
+        if (value !== undefined && value !== null && value.length !== 0) {
+            fragment.set(name, kind === 'word' ? String(value) : await packText(written(kind, value)));
         }
     }
-    url.hash = written.toString();
+    url.hash = fragment.toString();
     return url;
 }
 
@@ -70,7 +91,8 @@ export async function linkTo(href, parts) {
 // newer, ... }, with each other part of PARTS that it carries, or null
 // for a fragment that is not a link's; source is null when the link
 // cannot be read: with tooLarge when what it carries is larger than the
-// editor takes, with newer when a later version of the page made it.
+// editor takes, with newer when a later version of the page made it. A
+// worksheet's link has no source, and its `sheet` in its place.
 export async function linkedSource(hash) {
     if (hash.startsWith(FIRST_PREFIX)) {
         return readFirst(hash.slice(FIRST_PREFIX.length));
@@ -84,7 +106,8 @@ export async function linkedSource(hash) {
     if (version !== VERSION) {
         return refused(program, { newer: Number(version) > Number(VERSION) });
     }
-    if (!parts.get('source')) {
+    // A worksheet's link carries no program of its own.
+    if (!parts.get('source') && !parts.get('sheet')) {
         return refused(program);
     }
     return read(program, Object.fromEntries(Object.keys(PARTS).filter((name) => name !== 'program'
@@ -103,7 +126,11 @@ async function read(program, given) {
     try {
         const read = { program, source: null, input: '' };
         for (const [name, value] of Object.entries(given)) {
-            read[name] = PARTS[name] === 'text' ? await unpackText(value) : value;
+            const kind = PARTS[name];
+            read[name] = kind === 'word' ? value : await unpackText(value);
+            if (kind === 'list') {
+                read[name] = listOf(read[name]);
+            }
         }
         return read;
     } catch (error) {
@@ -138,6 +165,15 @@ async function packText(text) {
         binary += String.fromCharCode(byte);
     });
     return btoa(binary).replaceAll('+', '-').replaceAll('/', '_').replace(/=+$/, '');
+}
+
+// The list that the JSON text `text` is, which must be of texts alone.
+function listOf(text) {
+    const list = JSON.parse(text);
+    if (!Array.isArray(list) || !list.every((item) => typeof item === 'string')) {
+        throw new Error('a list of a link is not a list of texts');
+    }
+    return list;
 }
 
 // It is inflated no further than the editor's limit of a source: a short

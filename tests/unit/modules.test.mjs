@@ -34,7 +34,9 @@ describe('the page\'s modules', () => {
     // The editor's modules: the site lays them out, the one-file lesson
     // carries none of them.
     const EDITOR = ['editing.js', 'editor.js', 'edit-box.js', 'editor-machine.js', 'run-session.js',
-        'compiler-client.js', 'compiler-module.js', 'compile-queue.js', 'diagnostics.js', 'share-link.js'];
+        'compiler-client.js', 'compiler-module.js', 'compile-queue.js', 'diagnostics.js', 'share-link.js',
+        'exercise.js', 'exercise-runs.js', 'exercise-store.js', 'exercise-view.js', 'link-shown.js', 'sheet.js',
+        'worksheet.js'];
     const carried = moduleClosure('lesson.js', readWeb);
     const laidOut = moduleClosure('lesson.js', readWeb, { dynamic: true });
 

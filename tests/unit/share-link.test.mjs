@@ -3,12 +3,14 @@
 // before links had a version, a link made elsewhere read as the page
 // reads it, the links that the page refuses to open and why, what Link
 // refuses to make, and which addresses only this machine can open, where
-// Link warns that pupils cannot follow the link.
+// Link warns that pupils cannot follow the link; and the links of an
+// exercise, its hand-in and a worksheet (with web/exercise.js).
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { Duplex } from 'node:stream';
 import { createDeflateRaw, createInflateRaw, deflateRawSync } from 'node:zlib';
+import { exerciseOf, exerciseParts } from '../../web/exercise.js';
 import { hasLink, linkRefusal, linkTo, linkedSource, onlyHere } from '../../web/share-link.js';
 
 // Node before 20.12 has no 'deflate-raw' in its CompressionStream, which
@@ -57,7 +59,7 @@ describe('linkTo and linkedSource', () => {
     it('pass over a part that this page does not know, in any place', async () => {
         const url = await linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE, input: 'x' });
         const [version, ...rest] = url.hash.slice(1).split('&');
-        const hash = `#${[version, 'task=Ab-c_', ...rest, 'expected=zz'].join('&')}`;
+        const hash = `#${[version, 'colour=Ab-c_', ...rest, 'later=zz'].join('&')}`;
         assert.deepEqual(await linkedSource(hash), { program: 'arithdemo', source: SOURCE, input: 'x' });
     });
 
@@ -82,9 +84,11 @@ describe('linkTo and linkedSource', () => {
             '// ü ≠ \u202e\n#include <cstdio>\nint main() { std::printf("%d\\n", 7 / 2); }\n', 'héllo\n'],
     ];
     for (const [hash, program, source, input] of firstLinks) {
-        it(`open a link of the first form to ${program} as it was made`, async () => {
+        it(`open a link of the first form to ${program} as it was made, with no exercise`, async () => {
             assert.ok(hasLink(hash));
-            assert.deepEqual(await linkedSource(hash), { program, source, input });
+            const linked = await linkedSource(hash);
+            assert.deepEqual(linked, { program, source, input });
+            assert.equal(exerciseOf(linked), null);
         });
     }
 
@@ -131,6 +135,47 @@ describe('linkTo and linkedSource', () => {
     });
 });
 
+describe('the links of exercises', () => {
+    const exercise = { program: 'truthdemo', task: 'Print whether a < b, for each a and b.\nUse <.',
+        source: SOURCE, checks: [{ input: '3 4\n', output: '1\n' }, { input: '4 3', output: '0\n' },
+            { input: '', output: '' }], handedIn: false };
+
+    it('carry an exercise, its task and every input with its expected output, there and back', async () => {
+        const url = await linkTo('https://school.example/lesson/', exerciseParts(exercise, SOURCE));
+        assert.match(url.hash, /^#v=2&program=truthdemo&source=[\w-]+&task=[\w-]+&inputs=[\w-]+&outputs=[\w-]+$/);
+        assert.deepEqual(exerciseOf(await linkedSource(url.hash)), exercise);
+    });
+
+    it('carry a hand-in: the exercise with the pupil\'s program', async () => {
+        const url = await linkTo('https://school.example/', exerciseParts(exercise, 'int main() {}\n', true));
+        assert.match(url.hash, /&handin=1$/);
+        assert.deepEqual(exerciseOf(await linkedSource(url.hash)),
+            { ...exercise, source: 'int main() {}\n', handedIn: true });
+    });
+
+    it('carry a worksheet, a list of its exercises\' links, which has no program of its own', async () => {
+        const sheet = ['v=2&program=arithdemo&source=x', 'v=2&program=maskdemo&source=y&task=z'];
+        const url = await linkTo('https://school.example/', { sheet });
+        assert.match(url.hash, /^#v=2&sheet=[\w-]+$/);
+        assert.deepEqual(await linkedSource(url.hash), { program: '', source: null, input: '', sheet });
+    });
+
+    // A list is the JSON of an array of texts, deflated.
+    const list = (value) => deflateRawSync(JSON.stringify(value)).toString('base64url');
+    const damaged = [
+        ['is no JSON', deflateRawSync('["a",').toString('base64url')],
+        ['is no list', list({ 0: 'a' })],
+        ['holds other than texts', list(['a', 1])],
+    ];
+    for (const [what, written] of damaged) {
+        it(`refuse a link whose list ${what}`, async () => {
+            const url = await linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE });
+            assert.deepEqual(await linkedSource(`${url.hash}&inputs=${written}&outputs=${list(['a'])}`),
+                { program: 'arithdemo', source: null, input: '', tooLarge: false });
+        });
+    }
+});
+
 describe('linkRefusal', () => {
     // Link makes no link that opening it would refuse.
     const cases = [
@@ -138,6 +183,13 @@ describe('linkRefusal', () => {
         ['a source a byte past 256 KiB, in a two-byte character', `${'x'.repeat(256 * 1024 - 1)}é`, '', 'tooLarge'],
         ['an input past 256 KiB', 'int main() {}', '\n'.repeat(256 * 1024 + 1), 'tooLarge'],
     ];
+    it('refuses a link of an exercise whose expected outputs, together, are past 256 KiB', async () => {
+        const outputs = ['x'.repeat(128 * 1024), 'y'.repeat(128 * 1024)];
+        const parts = { program: 'arithdemo', source: SOURCE, inputs: ['', ''], outputs };
+        assert.equal(linkRefusal(parts), 'tooLarge');
+        assert.equal((await linkedSource((await linkTo('https://school.example/', parts)).hash)).tooLarge, true);
+        assert.equal(linkRefusal({ ...parts, outputs: [outputs[0], 'y'] }), null);
+    });
     for (const [what, source, input, refusal] of cases) {
         it(`${refusal ? 'refuses' : 'makes'} a link of ${what}`, async () => {
             assert.equal(linkRefusal({ source, input }), refusal);
