@@ -61,10 +61,10 @@ function inputTold(input, running) {
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what
 // that program wrote, what takes the pairing away and what loads the
-// lesson's source. Returns { openFromLink }.
+// lesson's source. Returns { openFromLink, lessonText }.
 export function addEditor(section, lesson) {
     const editor = new SectionEditor(section, lesson);
-    return { openFromLink: (text, input) => editor.openFromLink(text, input) };
+    return { openFromLink: (text, input) => editor.openFromLink(text, input), lessonText: () => editor.lessonText() };
 }
 
 class SectionEditor {
@@ -224,6 +224,8 @@ class SectionEditor {
         this.box.copyForPrint();
         this.showButtons();
         this.box.placeCaret(at);
+        // At hand for Link, whose link leaves out what the lesson's source has.
+        this.lessonText().catch(() => null);
     }
 
     // Shows `text` (the edited or the lesson's source) as the page's
@@ -344,7 +346,7 @@ class SectionEditor {
             this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
             return;
         }
-        const url = await linkTo(window.location.href, { program: this.name, source, input });
+        const url = linkTo(window.location.href, { program: this.name, source, input }, this.lessonSource);
         let copied = false;
         try {
             await navigator.clipboard.writeText(url.href);

@@ -233,6 +233,13 @@ const WORDS = {
         + `${inputReturns ? ` Its standard input holds ${plural(inputReturns, 'carriage return')}, which `
             + 'the box shows as line ends; the program reads them as they are, while the box is unchanged.' : ''}`,
 
+    // The teacher's path: a link whose source changes the lesson's
+    // (share-link.js, editing.js).
+    linkOtherLesson: ({ file }) => `The link that opened this page changes another version of the lesson's `
+        + `${file} than this page has, so it was not opened: open it where it was made.`,
+    linkNoLesson: ({ file }) => `The link that opened this page changes the lesson's ${file}, which could `
+        + 'not be loaded, so it was not opened: load the page again to try again.',
+
     // When the compiler cannot be had, or a compile was ended.
     unavailableFile: 'Editing is not available in the one-file lesson, nor in a page opened from a file: '
         + 'the compiler comes with the lesson\'s web site. The lesson itself works as before.',

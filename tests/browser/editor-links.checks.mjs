@@ -66,7 +66,7 @@ async function linkOpensTheEditorInANewTab(engine, tab, source) {
 // changes only the fragment, opens the editor there as well; without
 // its part `input`, it gives the program none.
 async function linkFollowedInTheSameTab(tab, source, link) {
-    const [, withoutInput] = /^(.*#v=2&program=\w+&source=[\w-]+)&input=[\w-]+$/.exec(link) ?? [];
+    const [, withoutInput] = /^(.*#v=3&program=\w+&source=[\w.-]+)&input=[\w-]+$/.exec(link) ?? [];
     if (!withoutInput) {
         fail(`the link ${link} carries no input`);
     }
