@@ -29,6 +29,7 @@ import { element, fill, liveOutput, pair, problem, showOutput, showSource, showU
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
+import { copyText } from './share-view.js';
 import { splitSource, statementLines } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
@@ -339,6 +340,8 @@ class SectionEditor {
         this.editButton.focus();
     }
 
+    // Makes the link and copies it within the click, which nothing before
+    // the copy awaits (see share-view.js).
     async share() {
         const source = this.box ? this.box.area.value : this.source;
         const input = this.box ? keptInput(this.box.inputArea.value, this.broughtInput) : this.input;
@@ -347,13 +350,7 @@ class SectionEditor {
             return;
         }
         const url = linkTo(window.location.href, { program: this.name, source, input }, this.lessonSource);
-        let copied = false;
-        try {
-            await navigator.clipboard.writeText(url.href);
-            copied = true;
-        } catch {
-            // Not allowed here: the link is shown to copy by hand.
-        }
+        const copied = await copyText(url.href);
         // The link itself is under the status line, which a screen reader
         // reads out: its text is the whole address.
         const told = [words(copied ? 'linkCopied' : 'linkShown')];
@@ -361,6 +358,7 @@ class SectionEditor {
             told.push(words('linkOnlyHere', { where: url.protocol === 'file:' ? words('linkOnlyHereFile') : url.host }));
         }
         this.say(EditorEvent.LINK, ...told);
+        this.status.dataset.copied = String(copied);
         const link = element('a', 'share', url.href);
         link.href = url.href;
         this.linkLine = element('p', 'editor-link');
