@@ -29,7 +29,7 @@ import { element, fill, liveOutput, pair, problem, showOutput, showSource, showU
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
-import { copyText } from './share-view.js';
+import { copyText, linkView } from './share-view.js';
 import { splitSource, statementLines } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
@@ -359,10 +359,7 @@ class SectionEditor {
         }
         this.say(EditorEvent.LINK, ...told);
         this.status.dataset.copied = String(copied);
-        const link = element('a', 'share', url.href);
-        link.href = url.href;
-        this.linkLine = element('p', 'editor-link');
-        this.linkLine.append(link);
+        this.linkLine = linkView(url);
         this.status.after(this.linkLine);
     }
 

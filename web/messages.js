@@ -218,8 +218,9 @@ const WORDS = {
     ran: ({ name, file, edited, input }) => `${name} ran from ${edited ? 'your changed' : 'the lesson\'s'} `
         + `${file}. ${input}`,
     resetDone: ({ file }) => `${file} and its output are the lesson's again.`,
-    linkCopied: 'The link to this version is copied, and shown under this line.',
-    linkShown: 'The link to this version is under this line: copy it from there.',
+    linkCopied: 'The link to this version is copied, and shown under this line with its QR code.',
+    linkShown: 'The link to this version is under this line, with its QR code: this browser did not let '
+        + 'the page copy it, so copy it from there.',
     linkRefusedTooLarge: 'No link made: the source, or its standard input, is larger than '
         + `${kib(LIMITS.sourceBytes)}, which the editor takes from a link.`,
     linkOnlyHere: ({ where }) => ` Pupils cannot open it: this page is opened from this computer (${where}), `
@@ -233,8 +234,10 @@ const WORDS = {
         + `${inputReturns ? ` Its standard input holds ${plural(inputReturns, 'carriage return')}, which `
             + 'the box shows as line ends; the program reads them as they are, while the box is unchanged.' : ''}`,
 
-    // The teacher's path: a link whose source changes the lesson's
-    // (share-link.js, editing.js).
+    // The teacher's path: Link's QR code, and a link whose source changes
+    // the lesson's (share-link.js, share-view.js, editing.js).
+    linkQrLabel: 'QR code of the link: a phone or tablet camera pointed at it opens the link',
+    linkNoQr: 'The link is too long for a QR code.',
     linkOtherLesson: ({ file }) => `The link that opened this page changes another version of the lesson's `
         + `${file} than this page has, so it was not opened: open it where it was made.`,
     linkNoLesson: ({ file }) => `The link that opened this page changes the lesson's ${file}, which could `
