@@ -243,9 +243,17 @@ const WORDS = {
     linkNoLesson: ({ file }) => `The link that opened this page changes the lesson's ${file}, which could `
         + 'not be loaded, so it was not opened: load the page again to try again.',
 
+    // The teacher's path: the one-file lesson and the site opened from disk
+    // each point to the other (lesson.js; index.html has its own note).
+    unavailableLessonFile: 'Editing is not available in the one-file lesson: the editor and its compiler '
+        + 'come with the lesson\'s web site, the release\'s operator-demos-…-site.zip, to put on a web '
+        + 'server or to serve from this computer with "python3 -m http.server" (its HOSTING.md tells how). '
+        + 'The lesson itself works as before.',
+
     // When the compiler cannot be had, or a compile was ended.
-    unavailableFile: 'Editing is not available in the one-file lesson, nor in a page opened from a file: '
-        + 'the compiler comes with the lesson\'s web site. The lesson itself works as before.',
+    unavailableFile: 'Editing is not available in a page opened from a file: serve the page\'s folder over '
+        + 'HTTP instead, for example with "python3 -m http.server --bind 127.0.0.1" run in that folder, '
+        + 'and open http://127.0.0.1:8000/. The lesson itself works as before.',
     unavailableMissing: 'Editing is not available in this copy of the page: it was built without the '
         + 'compiler. The lesson itself works as before.',
     editorNotLoaded: ({ detail }) => `The editor could not be loaded (${detail}). The lesson itself `
