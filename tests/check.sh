@@ -430,6 +430,17 @@ archive)
     # where the program writes none, before the next heading or the empty
     # line that comes before the prompt.
     [ -f run-all.cmd ] || exit "$failed"
+    # Beside them the guide, the licence and the changes have names that
+    # Windows opens, and the guide is Windows' own: no Linux command in it.
+    for doc in README.txt LICENSE.txt CHANGELOG.txt; do
+        [ -f "$doc" ] || fail "$ARCHIVE has no $doc beside the programs"
+    done
+    for doc in README.md LICENSE CHANGELOG; do
+        [ ! -e "$doc" ] || fail "$ARCHIVE has $doc, which Windows opens with nothing"
+    done
+    if grep -nE 'export PATH|apt-get|bin/' README.txt; then
+        fail "the guide in $ARCHIVE tells Linux commands (above)"
+    fi
     # cmd.exe reads a batch file in CR LF line ends: each line, the last
     # one too, ends in exactly one CR and a LF.
     cr=$(printf '\r')

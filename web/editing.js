@@ -27,7 +27,11 @@ export async function addEditors(sections, lessons) {
 }
 
 async function openLinked(sections, editors) {
-    const linked = await linkedSource(window.location.hash);
+    // A link's source may be deflated with the lesson's source of its
+    // program, which its editor loads.
+    const lessonOf = (program) => editors[sections.findIndex((section) => section.dataset.program === program)]
+        ?.lessonText();
+    const linked = await linkedSource(window.location.hash, lessonOf);
     if (!linked) {
         return;
     }
@@ -52,7 +56,8 @@ async function openLinked(sections, editors) {
         sections[0].prepend(problem(words('linkNamesNoProgram', { named, known })));
     } else {
         // A link that names no program at all is told at the first.
-        const why = (linked.tooLarge && 'linkTooLarge') || (linked.newer && 'linkNewer') || 'linkDamaged';
-        (sections[at] ?? sections[0]).prepend(problem(words(why)));
+        const why = (linked.tooLarge && 'linkTooLarge') || (linked.newer && 'linkNewer')
+            || (linked.otherLesson && 'linkOtherLesson') || (linked.noLesson && 'linkNoLesson') || 'linkDamaged';
+        (sections[at] ?? sections[0]).prepend(problem(words(why, { file: `${linked.program}.cpp` })));
     }
 }

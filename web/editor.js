@@ -31,6 +31,7 @@ import { element, fill, liveOutput, pair, problem, showOutput, showSource, showU
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
+import { copyText, linkView } from './share-view.js';
 import { splitSource, statementLines } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
@@ -63,12 +64,13 @@ function inputTold(input, running) {
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what
 // that program wrote, what takes the pairing away and what loads the
-// lesson's source. Returns { openFromLink, setExercise, worksheetItem },
-// the last two those of its exercises (exercise-view.js).
+// lesson's source. Returns { openFromLink, lessonText, setExercise,
+// worksheetItem }, the last two those of its exercises (exercise-view.js).
 export function addEditor(section, lesson) {
     const editor = new SectionEditor(section, lesson);
     return {
         openFromLink: (text, input) => editor.openFromLink(text, input),
+        lessonText: () => editor.lessonText(),
         setExercise: (exercise) => editor.exercises.set(exercise),
         worksheetItem: () => editor.exercises.worksheetItem(),
     };
@@ -239,6 +241,8 @@ class SectionEditor {
         this.showButtons();
         this.box.placeCaret(at);
         this.exercises.opened();
+        // At hand for Link, whose link leaves out what the lesson's source has.
+        this.lessonText().catch(() => null);
     }
 
     // Names the source, in its heading and, while the editor is open, the
@@ -370,6 +374,8 @@ class SectionEditor {
         this.editButton.focus();
     }
 
+    // Makes the link and copies it within the click, which nothing before
+    // the copy awaits (see share-view.js).
     async share() {
         const source = this.box ? this.box.area.value : this.source;
         const input = this.box ? keptInput(this.box.inputArea.value, this.broughtInput) : this.input;
@@ -377,14 +383,8 @@ class SectionEditor {
             this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
             return;
         }
-        const url = await linkTo(window.location.href, { program: this.name, source, input });
-        let copied = false;
-        try {
-            await navigator.clipboard.writeText(url.href);
-            copied = true;
-        } catch {
-            // Not allowed here: the link is shown to copy by hand.
-        }
+        const url = linkTo(window.location.href, { program: this.name, source, input }, this.lessonSource);
+        const copied = await copyText(url.href);
         // The link itself is under the status line, which a screen reader
         // reads out: its text is the whole address.
         const told = [words(copied ? 'linkCopied' : 'linkShown')];
@@ -392,10 +392,8 @@ class SectionEditor {
             told.push(words('linkOnlyHere', { where: url.protocol === 'file:' ? words('linkOnlyHereFile') : url.host }));
         }
         this.say(EditorEvent.LINK, ...told);
-        const link = element('a', 'share', url.href);
-        link.href = url.href;
-        this.linkLine = element('p', 'editor-link');
-        this.linkLine.append(link);
+        this.status.dataset.copied = String(copied);
+        this.linkLine = linkView(url);
         this.status.after(this.linkLine);
     }
 

@@ -249,7 +249,7 @@ class PupilView {
             this.handInPlace.status.textContent = words('linkRefusedTooLarge');
             return;
         }
-        const url = await linkTo(window.location.href, parts);
+        const url = linkTo(window.location.href, parts);
         await showLink(this.handInPlace, url, (copied) => words(copied ? 'handInCopied' : 'handInShown'));
     }
 }

@@ -144,7 +144,8 @@ function withoutEditor(section, told) {
 // says why there is none.
 async function addEditing(sections, lessons) {
     if (!EDITOR || window.location.protocol === 'file:') {
-        sections.forEach((section) => withoutEditor(section, words('unavailableFile')));
+        const told = words(EDITOR ? 'unavailableFile' : 'unavailableLessonFile');
+        sections.forEach((section) => withoutEditor(section, told));
         return;
     }
     let editing;

@@ -1,12 +1,14 @@
 // A link that the page has made for the learner or the teacher to send (an
 // exercise's, its hand-in's, a worksheet's): copied where the browser
-// allows it, and shown, under a sentence that a screen reader reads out,
-// which does not read out the link itself. A link made in a copy of the
-// page that only this machine can open says so, as Link's does.
+// allows it and shown as Link's is (share-view.js), under a sentence that
+// a screen reader reads out, which does not read out the link itself. A
+// link made in a copy of the page that only this machine can open says
+// so, as Link's does.
 
 import { words } from './messages.js';
 import { element } from './render.js';
 import { onlyHere } from './share-link.js';
+import { copyText, linkView } from './share-view.js';
 
 // Where a made link goes: { status, link, nodes }, nodes to put in place.
 export function linkPlace() {
@@ -16,22 +18,12 @@ export function linkPlace() {
     return { status, link, nodes: [status, link] };
 }
 
-// Copies the link `url` where the browser allows it and shows it in
-// `place`, under the sentence `told(copied)`.
+// Copies the link `url`, beginning within the click that made it, and
+// shows it in `place`, under the sentence `told(copied)`.
 export async function showLink(place, url, told) {
-    let copied = false;
-    try {
-        await navigator.clipboard.writeText(url.href);
-        copied = true;
-    } catch {
-        // Not allowed here: the link is shown to copy by hand.
-    }
+    const copied = await copyText(url.href);
     const where = onlyHere(url) ? words('linkOnlyHere', { where: url.protocol === 'file:'
         ? words('linkOnlyHereFile') : url.host }) : '';
     place.status.textContent = `${told(copied)}${where}`;
-    const link = element('a', 'share', url.href);
-    link.href = url.href;
-    const line = element('p', 'editor-link');
-    line.append(link);
-    place.link.replaceChildren(line);
+    place.link.replaceChildren(linkView(url));
 }

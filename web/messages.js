@@ -232,8 +232,9 @@ const WORDS = {
     ran: ({ name, file, edited, input }) => `${name} ran from ${edited ? 'your changed' : 'the lesson\'s'} `
         + `${file}. ${input}`,
     resetDone: ({ file }) => `${file} and its output are the lesson's again.`,
-    linkCopied: 'The link to this version is copied, and shown under this line.',
-    linkShown: 'The link to this version is under this line: copy it from there.',
+    linkCopied: 'The link to this version is copied, and shown under this line with its QR code.',
+    linkShown: 'The link to this version is under this line, with its QR code: this browser did not let '
+        + 'the page copy it, so copy it from there.',
     linkRefusedTooLarge: 'No link made: the program, or what it reads, is larger than '
         + `${kib(LIMITS.sourceBytes)}, which the editor takes from a link.`,
     linkOnlyHere: ({ where }) => ' This link opens only on this computer, since the page comes from it '
@@ -247,9 +248,26 @@ const WORDS = {
         + `${inputReturns ? ` What it reads holds ${plural(inputReturns, 'carriage return')}, which `
             + 'the box shows as line ends; the program reads them as they are, while the box is unchanged.' : ''}`,
 
+    // The teacher's path: Link's QR code, and a link whose source changes
+    // the lesson's (share-link.js, share-view.js, editing.js).
+    linkQrLabel: 'QR code of the link: a phone or tablet camera pointed at it opens the link',
+    linkNoQr: 'The link is too long for a QR code.',
+    linkOtherLesson: ({ file }) => `The link that opened this page changes another version of the lesson's `
+        + `${file} than this page has, so it was not opened: open it where it was made.`,
+    linkNoLesson: ({ file }) => `The link that opened this page changes the lesson's ${file}, which could `
+        + 'not be loaded, so it was not opened: load the page again to try again.',
+
+    // The teacher's path: the one-file lesson and the site opened from disk
+    // each point to the other (lesson.js; index.html has its own note).
+    unavailableLessonFile: 'Editing is not available in the one-file lesson: the editor and its compiler '
+        + 'come with the lesson\'s web site, the release\'s operator-demos-…-site.zip, to put on a web '
+        + 'server or to serve from this computer with "python3 -m http.server" (its HOSTING.md tells how). '
+        + 'The lesson itself works as before.',
+
     // When the compiler cannot be had, or a compile was ended.
-    unavailableFile: 'Editing is not available in the one-file lesson, nor in a page opened from a file: '
-        + 'the compiler comes with the lesson\'s web site. The lesson itself works as before.',
+    unavailableFile: 'Editing is not available in a page opened from a file: serve the page\'s folder over '
+        + 'HTTP instead, for example with "python3 -m http.server --bind 127.0.0.1" run in that folder, '
+        + 'and open http://127.0.0.1:8000/. The lesson itself works as before.',
     unavailableMissing: 'Editing is not available in this copy of the page: it was built without the '
         + 'compiler. The lesson itself works as before.',
     editorNotLoaded: ({ detail }) => `The editor could not be loaded (${detail}). The lesson itself `

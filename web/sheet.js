@@ -96,7 +96,7 @@ class Sheet {
 
     // Makes the worksheet's link, and shows it under the list.
     async link() {
-        const url = await linkTo(window.location.href, { sheet: this.entries });
+        const url = linkTo(window.location.href, { sheet: this.entries });
         await showLink(this.place, url, (copied) => `${words(copied ? 'sheetCopied' : 'sheetShown')} `
             + `${words('makerNote')}`);
     }

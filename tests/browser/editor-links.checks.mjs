@@ -1,11 +1,14 @@
 // The editor's checks of its links (see editor.checks.mjs, which runs
-// them in its order): a link made with Link opens the editor, in a new tab
-// or in the same one; a link to a program that the page lacks, or to one
-// too large, is told of; a link's carriage returns are line ends in its
-// source and kept in its input; and bidirectional controls in a linked
-// source are told and shown as marks.
+// them in its order): Link copies its link within the click, leaves out
+// what the lesson's source has and draws the link's QR code; a link made
+// with Link opens the editor, in a new tab or in the same one; a link to
+// a program that the page lacks, or to one too large, is told of; a
+// link's carriage returns are line ends in its source and kept in its
+// input; and bidirectional controls in a linked source are told and shown
+// as marks.
 
 import { deflateRawSync } from 'node:zlib';
+import { qrCode, qrPath } from '../../web/qr-code.js';
 import {
     editorStatus, pairs, pressButton, putSource, section, shown, waitLong, waitState,
 } from './driver.mjs';
@@ -16,24 +19,77 @@ import { EditorState, RUN_ENDS } from './states.mjs';
 
 const LINK_MARK = '#v=';
 
-// A link: made from an edit, opened in a new tab, it opens the editor
-// with that source and its input and says so, and runs nothing before
-// Run; resolves to the link.
-async function linkOpensTheEditorInANewTab(engine, tab, source) {
+// Presses Link in `program`'s editor and resolves to { link, copied,
+// copies, qr }: the link shown, whether the page says it copied it, each
+// write of the clipboard and copy command that the page made, with the
+// event that it was made within (window.event: 'click' while the click is
+// handled, none after anything awaited) and the text that a copy put,
+// and the path of the QR code drawn.
+export async function linkPressed(tab, program) {
+    await tab.evaluate(() => {
+        window.copies = [];
+        const { clipboard } = navigator;
+        if (clipboard) {
+            const write = clipboard.writeText.bind(clipboard);
+            clipboard.writeText = (text) => {
+                window.copies.push({ how: 'clipboard', text, within: window.event?.type ?? null });
+                return write(text);
+            };
+        }
+        const command = document.execCommand.bind(document);
+        document.execCommand = (name, ...rest) => {
+            window.copies.push({ how: name, within: window.event?.type ?? null });
+            return command(name, ...rest);
+        };
+        window.addEventListener('copy', (event) => window.copies.push({ how: 'copy event',
+            text: event.clipboardData.getData('text/plain') }));
+    });
+    await pressButton(tab, program, 'link');
+    await waitState(tab, program, [EditorState.LINK]);
+    return tab.evaluate((css) => ({
+        link: document.querySelector(`${css} .editor-link a`).href,
+        copied: document.querySelector(`${css} .editor-status`).dataset.copied,
+        copies: window.copies,
+        qr: document.querySelector(`${css} .editor-link svg.link-qr path`)?.getAttribute('d') ?? null,
+    }), section(program));
+}
+
+// What Link made: its link, the first write of which came within the
+// click and held the link, and the QR code of that link drawn beside it.
+export function expectLinkCopied({ link, copied, copies, qr }, how) {
+    if (copied !== 'true' || copies[0]?.how !== how || copies[0]?.within !== 'click'
+        || !copies.some(({ text }) => text === link)) {
+        fail(`Link copied ${JSON.stringify(copied)}, by ${JSON.stringify(copies)}, not by ${how} within the click`);
+    }
+    if (qr !== qrPath(qrCode(new TextEncoder().encode(link))).path) {
+        fail(`the QR code drawn beside ${link} is not the link's: ${qr?.slice(0, 60)}`);
+    }
+}
+
+// Link of a changed lesson program: copied within the click, the link
+// short, its source deflated against the lesson's, which the editor has
+// loaded by then, with the link's QR code; made on 127.0.0.1, which only
+// this machine reaches, the page says that pupils cannot open it, and the
+// status line, read out, does not read out the address. Resolves to the
+// link.
+async function linkMadeAndCopied(tab, source) {
     await putSource(tab, 'arithdemo', source, 'ü 1\n');
-    await pressButton(tab, 'arithdemo', 'link');
-    await waitState(tab, 'arithdemo', [EditorState.LINK]);
-    const link = await tab.evaluate((css) => document.querySelector(css).href,
-        `${section('arithdemo')} .editor-link a`);
-    // This page is served on 127.0.0.1, which only this machine reaches:
-    // the link is made, but the page tells whoever made it that it opens
-    // only here, and where to make one to send. The status line, read out,
-    // does not read out the address.
+    const made = await linkPressed(tab, 'arithdemo');
+    expectLinkCopied(made, 'clipboard');
+    if (!/#v=3&program=arithdemo&source=[\w-]{4}\.[\w-]+&input=[\w-]+$/.test(made.link) || made.link.length > 150) {
+        fail(`Link of arithdemo with one line changed made ${made.link}`);
+    }
     const linkTold = (await editorStatus(tab, 'arithdemo')).text;
     if (!linkTold.includes('opens only on this computer') || !linkTold.includes('at its web address')
         || linkTold.includes(LINK_MARK)) {
         fail(`Link on 127.0.0.1 says ${JSON.stringify(linkTold)}`);
     }
+    return made.link;
+}
+
+// A link opened in a new tab opens the editor with its source and its
+// input and says so, and runs nothing before Run.
+async function linkOpensTheEditorInANewTab(engine, source, link) {
     const linked = await engine.newTab();
     await linked.open(link);
     const opened = await linked.evaluate((css) => {
@@ -60,14 +116,13 @@ async function linkOpensTheEditorInANewTab(engine, tab, source) {
         fail('the link\'s source did not run as edited, with its input');
     }
     await linked.close();
-    return link;
 }
 
 // The same link followed in the tab that has the page open, which
 // changes only the fragment, opens the editor there as well; without
 // its part `input`, it gives the program none.
 async function linkFollowedInTheSameTab(tab, source, link) {
-    const [, withoutInput] = /^(.*#v=2&program=\w+&source=[\w-]+)&input=[\w-]+$/.exec(link) ?? [];
+    const [, withoutInput] = /^(.*#v=3&program=\w+&source=[\w.-]+)&input=[\w-]+$/.exec(link) ?? [];
     if (!withoutInput) {
         fail(`the link ${link} carries no input`);
     }
@@ -188,9 +243,11 @@ export async function trojanSourceIsToldAndMarked(tab) {
 // The link checks, the link made from `source` in arithdemo's editor.
 export async function links(engine, tab, source) {
     let link;
-    await check('a link opens the editor in a new tab, running nothing before Run', async () => {
-        link = await linkOpensTheEditorInANewTab(engine, tab, source);
+    await check('Link copies its link within the click, short, with its QR code', async () => {
+        link = await linkMadeAndCopied(tab, source);
     });
+    await check('a link opens the editor in a new tab, running nothing before Run',
+        () => linkOpensTheEditorInANewTab(engine, source, link));
     await check('a link followed in the same tab opens the editor there', () => linkFollowedInTheSameTab(tab, source, link));
     await check('a link to a program that the page lacks is told', () => linkToAMissingProgramIsTold(tab, link));
     await check('a link too large for the editor refused', () => linkTooLargeIsRefused(tab));

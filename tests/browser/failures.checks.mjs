@@ -121,8 +121,8 @@ async function expectFailureTold(tab, [what, , files, program, right]) {
 
 // No engine runs a module script from a file: address (Firefox as it
 // ships, with security.fileuri.strict_origin_policy): the page's own
-// notes say so and how to serve it, the one at the top in sight once the
-// page has waited for its script.
+// notes say so, how to serve it and where the one-file lesson is, the one
+// at the top in sight once the page has waited for its script.
 async function fromDiskSaysHowToServe(tab) {
     await tab.goto(pathToFileURL(join(paths.site, 'index.html')).href);
     await tab.waitFor(() => document.readyState === 'complete');
@@ -143,6 +143,7 @@ async function fromDiskSaysHowToServe(tab) {
     }));
     if (fromDisk.state !== null
         || !fromDisk.note?.includes('python3 -m http.server --bind 127.0.0.1')
+        || !fromDisk.note?.includes('-lesson.html')
         || fromDisk.notRun.length !== programs.length
         || !fromDisk.notRun.every((text) => text.startsWith('Not run'))) {
         fail(`opened from disk, the page shows ${JSON.stringify(fromDisk)}`);

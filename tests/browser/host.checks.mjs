@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 import { editorStatus, openEditor, runEdited, shown } from './driver.mjs';
+import { expectLinkCopied, linkPressed } from './editor-links.checks.mjs';
 import { editedArithdemo } from './editor.cases.mjs';
 import { expectNoFaults, expectShown, paths, scratch } from './expect.mjs';
 import { startHost } from './hosts.mjs';
@@ -303,8 +304,10 @@ async function expectStoredAsTheSite(tab, name) {
 // The site on plain http from a name other than this machine's own, where
 // the browser has neither Cache Storage nor service workers: Edit loads
 // the compiler as the browser's cache has it, and Run of an edited
-// arithdemo gives its output. Chromium's alone: puppeteer gives a context
-// of Chromium's a proxy, here the site's server itself.
+// arithdemo gives its output; and, with no navigator.clipboard there,
+// Link copies its link with the copy command, within the click. Chromium's
+// alone: puppeteer gives a context of Chromium's a proxy, here the site's
+// server itself.
 export async function withoutStore(engine) {
     if (engine.name !== 'chromium') {
         return;
@@ -317,6 +320,8 @@ export async function withoutStore(engine) {
         if (await tab.evaluate(() => globalThis.isSecureContext || 'caches' in globalThis)) {
             fail('http://operator-demos.test/ was taken for a secure context');
         }
+        step('Link on plain http');
+        expectLinkCopied(await linkPressed(tab, 'arithdemo'), 'copy');
         await expectNoFaults(tab, server);
     } finally {
         await tab.close();

@@ -24,7 +24,8 @@ function policyAllowsOnlyItsOwn(html) {
 }
 
 // Edit, in a page that carries no editor, says that editing is not
-// available there, and why, in its status line, and loads nothing.
+// available there, and why, in its status line, and points to the site
+// zip, which has the editor, and loads nothing.
 async function editSaysWhyNot(tab) {
     await tab.evaluate(() => document.querySelector('[data-program="maskdemo"] button[data-action="edit"]').click());
     const told = await tab.evaluate(() => {
@@ -32,7 +33,7 @@ async function editSaysWhyNot(tab) {
         return { state: status.dataset.state, text: status.textContent };
     });
     if (told.state !== EditorState.UNAVAILABLE || !told.text.includes('not available in the one-file lesson')
-        || !told.text.includes('comes with the lesson\'s web site')) {
+        || !told.text.includes('-site.zip') || !told.text.includes('python3 -m http.server')) {
         fail(`Edit in the one-file lesson says ${JSON.stringify(told)}`);
     }
 }

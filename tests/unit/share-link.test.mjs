@@ -1,14 +1,17 @@
 // web/share-link.js: the link that carries a changed source and its
-// standard input, made and read back, links of the first form made
-// before links had a version, a link made elsewhere read as the page
-// reads it, the links that the page refuses to open and why, what Link
-// refuses to make, and which addresses only this machine can open, where
-// Link warns that pupils cannot follow the link; and the links of an
-// exercise, its hand-in and a worksheet (with web/exercise.js).
+// standard input, made and read back, at once; a changed lesson program
+// carried as little more than its change, against the lesson's source;
+// links of version 2 and of the first form, made before, opening as they
+// did; a link made elsewhere read as the page reads it, the links that
+// the page refuses to open and why, what Link refuses to make, and which
+// addresses only this machine can open, where Link warns that pupils
+// cannot follow the link; and the links of an exercise, its hand-in and a
+// worksheet (with web/exercise.js).
 
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { Duplex } from 'node:stream';
+import { readFileSync } from 'node:fs';
 import { createDeflateRaw, createInflateRaw, deflateRawSync } from 'node:zlib';
 import { exerciseOf, exerciseParts } from '../../web/exercise.js';
 import { hasLink, linkRefusal, linkTo, linkedSource, onlyHere } from '../../web/share-link.js';
@@ -36,35 +39,37 @@ const SOURCE = '#include <iostream>\nint main() { std::cout << "ü ≠ \\u202e" 
 
 describe('linkTo and linkedSource', () => {
     it('carry a source and its input there and back, in the fragment alone, with a version', async () => {
-        const url = await linkTo('https://school.example/lesson/?class=3b#maskdemo',
+        // Made at once, within the click on Link: no promise.
+        const url = linkTo('https://school.example/lesson/?class=3b#maskdemo',
             { program: 'maskdemo', source: SOURCE, input: '3 4\n' });
+        assert.ok(url instanceof URL);
         assert.equal(url.origin + url.pathname + url.search, 'https://school.example/lesson/?class=3b');
-        assert.match(url.hash, /^#v=2&program=maskdemo&source=[\w-]+&input=[\w-]+$/);
+        assert.match(url.hash, /^#v=3&program=maskdemo&source=[\w-]+&input=[\w-]+$/);
         assert.ok(hasLink(url.hash));
         assert.deepEqual(await linkedSource(url.hash), { program: 'maskdemo', source: SOURCE, input: '3 4\n' });
     });
 
     it('leave the input out of a link when there is none, which then gives the program none', async () => {
-        const url = await linkTo('http://127.0.0.1:8000/', { program: 'arithdemo', source: SOURCE, input: '' });
+        const url = linkTo('http://127.0.0.1:8000/', { program: 'arithdemo', source: SOURCE, input: '' });
         assert.doesNotMatch(url.hash, /input/);
         assert.deepEqual(await linkedSource(url.hash), { program: 'arithdemo', source: SOURCE, input: '' });
     });
 
     it('read the parts in any order', async () => {
-        const url = await linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE, input: 'x' });
+        const url = linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE, input: 'x' });
         const parts = url.hash.slice(1).split('&').reverse();
         assert.deepEqual(await linkedSource(`#${parts.join('&')}`), { program: 'arithdemo', source: SOURCE, input: 'x' });
     });
 
     it('pass over a part that this page does not know, in any place', async () => {
-        const url = await linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE, input: 'x' });
+        const url = linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE, input: 'x' });
         const [version, ...rest] = url.hash.slice(1).split('&');
         const hash = `#${[version, 'colour=Ab-c_', ...rest, 'later=zz'].join('&')}`;
         assert.deepEqual(await linkedSource(hash), { program: 'arithdemo', source: SOURCE, input: 'x' });
     });
 
     it('refuse a link of a later version, saying so, and a version that never was', async () => {
-        assert.deepEqual(await linkedSource('#v=3&program=arithdemo&source=x'),
+        assert.deepEqual(await linkedSource('#v=4&program=arithdemo&source=x'),
             { program: 'arithdemo', source: null, input: '', tooLarge: false, newer: true });
         assert.deepEqual(await linkedSource('#v=1&program=arithdemo&source=x'),
             { program: 'arithdemo', source: null, input: '', tooLarge: false });
@@ -89,6 +94,22 @@ describe('linkTo and linkedSource', () => {
             const linked = await linkedSource(hash);
             assert.deepEqual(linked, { program, source, input });
             assert.equal(exerciseOf(linked), null);
+        });
+    }
+
+    // Links of version 2, as the page made them before links left out
+    // the lesson's source.
+    const secondLinks = [
+        ['#v=2&program=arithdemo&source=U87MS84pTUlVsMnMLy4pSk3MtePKzCtRyE3MzNPQVKhWKC5JsbJKzi8tUbCxUTBX0FcwAjGUYvKUrBVquQA',
+            'arithdemo', '#include <iostream>\nint main() { std::cout << 7 / 2 << "\\n"; }\n', ''],
+        ['#v=2&program=truthdemo&source=VYgxCoAwDEX3nOJTFwVP0IaexCVWh4CNoHES7y51c3m89zq1sl3LCtb99GOVmknNUUWtH3ATALQhI-b01elLjEUNOUMafn-_HMzoBYx5aBomC4keegE&input=M1Yw4QIA',
+            'truthdemo', '#include <iostream>\nint main() {\n    int a, b;\n    std::cin >> a >> b;\n'
+            + '    std::cout << (a < b) << "\\n";\n}\n', '3 4\n'],
+    ];
+    for (const [hash, program, source, input] of secondLinks) {
+        it(`open a link of version 2 to ${program} as it was made`, async () => {
+            assert.deepEqual(await linkedSource(hash, () => assert.fail('a link of version 2 asked for the lesson')),
+                { program, source, input });
         });
     }
 
@@ -141,13 +162,13 @@ describe('the links of exercises', () => {
             { input: '', output: '' }], handedIn: false };
 
     it('carry an exercise, its task and every input with its expected output, there and back', async () => {
-        const url = await linkTo('https://school.example/lesson/', exerciseParts(exercise, SOURCE));
-        assert.match(url.hash, /^#v=2&program=truthdemo&source=[\w-]+&task=[\w-]+&inputs=[\w-]+&outputs=[\w-]+$/);
+        const url = linkTo('https://school.example/lesson/', exerciseParts(exercise, SOURCE));
+        assert.match(url.hash, /^#v=3&program=truthdemo&source=[\w-]+&task=[\w-]+&inputs=[\w-]+&outputs=[\w-]+$/);
         assert.deepEqual(exerciseOf(await linkedSource(url.hash)), exercise);
     });
 
     it('carry a hand-in: the exercise with the pupil\'s program', async () => {
-        const url = await linkTo('https://school.example/', exerciseParts(exercise, 'int main() {}\n', true));
+        const url = linkTo('https://school.example/', exerciseParts(exercise, 'int main() {}\n', true));
         assert.match(url.hash, /&handin=1$/);
         assert.deepEqual(exerciseOf(await linkedSource(url.hash)),
             { ...exercise, source: 'int main() {}\n', handedIn: true });
@@ -155,8 +176,8 @@ describe('the links of exercises', () => {
 
     it('carry a worksheet, a list of its exercises\' links, which has no program of its own', async () => {
         const sheet = ['v=2&program=arithdemo&source=x', 'v=2&program=maskdemo&source=y&task=z'];
-        const url = await linkTo('https://school.example/', { sheet });
-        assert.match(url.hash, /^#v=2&sheet=[\w-]+$/);
+        const url = linkTo('https://school.example/', { sheet });
+        assert.match(url.hash, /^#v=3&sheet=[\w-]+$/);
         assert.deepEqual(await linkedSource(url.hash), { program: '', source: null, input: '', sheet });
     });
 
@@ -169,9 +190,67 @@ describe('the links of exercises', () => {
     ];
     for (const [what, written] of damaged) {
         it(`refuse a link whose list ${what}`, async () => {
-            const url = await linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE });
+            const url = linkTo('https://school.example/', { program: 'arithdemo', source: SOURCE });
             assert.deepEqual(await linkedSource(`${url.hash}&inputs=${written}&outputs=${list(['a'])}`),
                 { program: 'arithdemo', source: null, input: '', tooLarge: false });
+        });
+    }
+});
+
+// A link to a changed lesson program leaves out what the lesson's source
+// has: its source is deflated against the lesson's, which the page that
+// opens it has too.
+describe('a link to a changed lesson program', () => {
+    const lessonOf = (name) => readFileSync(new URL(`../../${name}/${name}.cpp`, import.meta.url), 'utf8');
+    const sourcePart = (url) => new URLSearchParams(url.hash.slice(1)).get('source');
+    // Each case: the program, what was changed, the change, and how long
+    // the link's source may be at most, where deflated alone it is some
+    // 900 to 1,400 characters.
+    const cases = [
+        ['arithdemo', 'a number', (text) => text.replace('int a = 15;', 'int a = 16;'), 50],
+        ['truthdemo', 'a line added', (text) => text.replace('int main()\n{\n',
+            'int main()\n{\n    std::cout << (1 < 2 < 3) << "\\n";\n'), 80],
+        ['maskdemo', 'nothing, with an input', (text) => text, 40],
+    ];
+    for (const [program, what, change, most] of cases) {
+        it(`carries ${program} with ${what} changed in ${most} characters or fewer, and back`, async () => {
+            const lesson = lessonOf(program);
+            const source = change(lesson);
+            const url = linkTo('https://school.example/lesson/', { program, source, input: '2\n' }, lesson);
+            const carried = sourcePart(url);
+            assert.match(carried, /^[\w-]{4}\.[\w-]+$/);
+            assert.ok(carried.length <= most, `${carried.length} characters: ${carried}`);
+            assert.ok(sourcePart(linkTo('https://school.example/', { program, source })).length > 10 * most);
+            assert.deepEqual(await linkedSource(url.hash, async (name) => lessonOf(name)),
+                { program, source, input: '2\n' });
+        });
+    }
+
+    it('carries a program that is not the lesson\'s changed as a text alone, opened without the lesson', async () => {
+        const source = '// Übung 3: ü ≠ ☃\nauto f = [](auto z) { return z % 7; };\n';
+        const url = linkTo('https://school.example/', { program: 'arithdemo', source }, lessonOf('arithdemo'));
+        assert.match(sourcePart(url), /^[\w-]+$/);
+        assert.deepEqual(await linkedSource(url.hash, () => assert.fail('the lesson was asked for')),
+            { program: 'arithdemo', source, input: '' });
+    });
+
+    const lesson = lessonOf('arithdemo');
+    const changed = lesson.replace('int a = 15;', 'int a = 16;');
+    const hash = linkTo('https://school.example/', { program: 'arithdemo', source: changed }, lesson).hash;
+    const refusals = [
+        ['a lesson that is not this page\'s', hash, async () => lesson.replace('15 + 55', '15 + 56'),
+            { otherLesson: true }],
+        ['a lesson that could not be loaded', hash, () => Promise.reject(new Error('404')), { noLesson: true }],
+        ['a program that the page does not have', hash, () => undefined, { noLesson: true }],
+        ['the lesson\'s check but a source cut short', hash.slice(0, -8), async () => lesson, {}],
+        ['a source that inflates past 256 KiB with the lesson', linkTo('https://school.example/',
+            { program: 'arithdemo', source: `${lesson}${'x'.repeat(256 * 1024)}` }, lesson).hash, async () => lesson,
+        { tooLarge: true }],
+    ];
+    for (const [what, link, lessonGiven, why] of refusals) {
+        it(`is refused for ${what}`, async () => {
+            assert.deepEqual(await linkedSource(link, lessonGiven),
+                { program: 'arithdemo', source: null, input: '', tooLarge: false, ...why });
         });
     }
 });
@@ -187,14 +266,14 @@ describe('linkRefusal', () => {
         const outputs = ['x'.repeat(128 * 1024), 'y'.repeat(128 * 1024)];
         const parts = { program: 'arithdemo', source: SOURCE, inputs: ['', ''], outputs };
         assert.equal(linkRefusal(parts), 'tooLarge');
-        assert.equal((await linkedSource((await linkTo('https://school.example/', parts)).hash)).tooLarge, true);
+        assert.equal((await linkedSource((linkTo('https://school.example/', parts)).hash)).tooLarge, true);
         assert.equal(linkRefusal({ ...parts, outputs: [outputs[0], 'y'] }), null);
     });
     for (const [what, source, input, refusal] of cases) {
         it(`${refusal ? 'refuses' : 'makes'} a link of ${what}`, async () => {
             assert.equal(linkRefusal({ source, input }), refusal);
             if (refusal) {
-                const url = await linkTo('https://school.example/', { program: 'arithdemo', source, input });
+                const url = linkTo('https://school.example/', { program: 'arithdemo', source, input });
                 assert.equal((await linkedSource(url.hash)).tooLarge, true);
             }
         });
