@@ -1,7 +1,7 @@
 # The sizes that the host's guide, web/HOSTING.md, gives a teacher to plan
 # with, against the site as built: the folder's size, and what a
 # learner's first Edit downloads (bundle.js, manifest.json and each file
-# that the manifest lists, its .gz copy where it has one, as the editor
+# that the manifest lists, its .br copy where it has one, as the editor
 # fetches them). Each is written "about N MB" (a million bytes) and must
 # be the built figure rounded to the nearest MB, so that a new compiler or
 # a larger page cannot leave the guide behind.
@@ -56,7 +56,7 @@ string(JSON count LENGTH "${json}" files)
 math(EXPR last "${count} - 1")
 foreach(index RANGE ${last})
   string(JSON name MEMBER "${json}" files ${index})
-  string(JSON size ERROR_VARIABLE none GET "${json}" files "${name}" gzip)
+  string(JSON size ERROR_VARIABLE none GET "${json}" files "${name}" brotli)
   if(none)
     string(JSON size GET "${json}" files "${name}" bytes)
   endif()

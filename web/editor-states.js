@@ -96,14 +96,17 @@ export const CompilerFault = Object.freeze({
 // What was wrong with one of the compiler's files (compiler-files.js), in
 // the `problem` of a CompilerFault.DOWNLOAD, with its values beside it:
 // each is the key of its words in messages.js. `path` is the file asked
-// of the host, as compiler/NAME.gz; `file` the file itself, as NAME.
+// of the host, as compiler/NAME.br; `file` the file itself, as NAME.
 export const FileFault = Object.freeze({
     // The host could not be reached for it: { path, detail }.
     UNREACHABLE: 'fileUnreachable',
     // The host answered with an error: { path, status, statusText }.
     STATUS: 'fileStatus',
-    // It broke off as it came, or could not be inflated: { path, detail }.
+    // It broke off as it came: { path, detail }.
     BROKEN: 'fileBroken',
+    // It came whole but could not be decoded, a copy that the host holds
+    // damaged or cut short: { path, detail }.
+    DAMAGED: 'fileDamaged',
     // It came whole, but not the size that the manifest says: { file,
     // bytes, expected }.
     SIZE: 'fileSize',

@@ -267,7 +267,8 @@ const WORDS = {
     fileUnreachable: ({ path, detail }) => `${path} could not be fetched (${detail})`,
     fileStatus: ({ path, status, statusText }) => `the web host answered ${path} with ${status}`
         + `${statusText ? ` ${statusText}` : ''}`,
-    fileBroken: ({ path, detail }) => `${path} broke off or is damaged (${detail})`,
+    fileBroken: ({ path, detail }) => `${path} broke off as it came (${detail})`,
+    fileDamaged: ({ path, detail }) => `the web host's ${path} is damaged or cut short (${detail})`,
     fileSize: ({ file, bytes, expected }) => `compiler/${file} has ${bytes} bytes, not the ${expected} `
         + 'that the site\'s manifest.json says',
     fileChanged: ({ file }) => `compiler/${file} is not the file that the site's manifest.json says`,
