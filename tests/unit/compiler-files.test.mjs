@@ -142,35 +142,38 @@ describe('a file kept compressed', () => {
 
 describe('what is wrong with a file', () => {
     // The host's answer for compiler/unbuffered.o (or the copy of
-    // llvm.core.wasm), the fault sent and how the page words it.
+    // llvm.core.wasm), the fault sent, how the page words it, and whose
+    // fault it says it is: the network's or the web host's.
+    const network = /The network failed: .* no fault of the site's files/;
+    const webHost = /the web host is at fault/;
     const cases = [
         ['the host cannot be reached', { 'compiler/unbuffered.o': new TypeError('Failed to fetch') },
             { problem: FileFault.UNREACHABLE, path: 'compiler/unbuffered.o', detail: 'Failed to fetch' },
-            'compiler/unbuffered.o could not be fetched (Failed to fetch)'],
+            'compiler/unbuffered.o could not be fetched (Failed to fetch)', network],
         ['a file that breaks off as it comes', { 'compiler/unbuffered.o': brokenOff(object) },
             { problem: FileFault.BROKEN, path: 'compiler/unbuffered.o' },
-            'compiler/unbuffered.o broke off as it came (network error)'],
+            'compiler/unbuffered.o broke off as it came (network error)', network],
         ['a copy that breaks off as it comes', { ...siteFiles, 'compiler/llvm.core.wasm.br': brokenOff(copy) },
             { problem: FileFault.BROKEN, path: 'compiler/llvm.core.wasm.br' },
-            'compiler/llvm.core.wasm.br broke off as it came (network error)'],
+            'compiler/llvm.core.wasm.br broke off as it came (network error)', network],
         ['the host has no such file', {},
             { problem: FileFault.STATUS, path: 'compiler/unbuffered.o', status: 404, statusText: 'Not Found' },
-            'the web host answered compiler/unbuffered.o with 404 Not Found'],
+            'the web host answered compiler/unbuffered.o with 404 Not Found', webHost],
         ['a file of another size', { 'compiler/unbuffered.o': object.subarray(1) },
             { problem: FileFault.SIZE, file: 'unbuffered.o', bytes: object.length - 1, expected: object.length },
             `compiler/unbuffered.o has ${object.length - 1} bytes, not the ${object.length} that the site's `
-            + 'manifest.json says'],
+            + 'manifest.json says', webHost],
         ['a copy cut short on the host', { ...siteFiles, 'compiler/llvm.core.wasm.br': copy.subarray(0, 40) },
             { problem: FileFault.DAMAGED, path: 'compiler/llvm.core.wasm.br' },
-            'the web host\'s compiler/llvm.core.wasm.br is damaged or cut short ('],
+            'the web host\'s compiler/llvm.core.wasm.br is damaged or cut short (', webHost],
         ['a damaged copy', { ...siteFiles, 'compiler/llvm.core.wasm.br': copy.map((byte, at) => (at === 9 ? byte ^ 0x55 : byte)) },
             { problem: FileFault.DAMAGED, path: 'compiler/llvm.core.wasm.br' },
-            'the web host\'s compiler/llvm.core.wasm.br is damaged or cut short ('],
+            'the web host\'s compiler/llvm.core.wasm.br is damaged or cut short (', webHost],
         ['another file of the same size', { 'compiler/unbuffered.o': object.map((byte) => byte ^ 1) },
             { problem: FileFault.CHANGED, file: 'unbuffered.o' },
-            'compiler/unbuffered.o is not the file that the site\'s manifest.json says'],
+            'compiler/unbuffered.o is not the file that the site\'s manifest.json says', webHost],
     ];
-    for (const [what, answers, fault, told] of cases) {
+    for (const [what, answers, fault, told, whose] of cases) {
         it(`is sent as data and worded by the page: ${what}`, async () => {
             const name = fault.path?.includes('llvm') ? 'llvm.core.wasm' : 'unbuffered.o';
             const files = filesOf(host(answers), store());
@@ -181,6 +184,7 @@ describe('what is wrong with a file', () => {
             assert.equal(typeof (detail ?? ''), 'string');
             const said = words('compilerNotLoaded', { fault: CompilerFault.DOWNLOAD, ...sent });
             assert.ok(said.startsWith(`The compiler could not be loaded: ${told}`), said);
+            assert.match(said, whose);
         });
     }
 });
