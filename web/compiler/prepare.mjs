@@ -6,20 +6,21 @@
 // PACKAGE is the installed @yowasp/clang, UNBUFFERED the source
 // web/unbuffered.cpp, LICENSES the folder of licence texts, OUT the
 // folder to fill, BROTLI the brotli program, CACHE the folder of its
-// copies kept from build to build (compress.mjs). It stops when the package is not
-// as the page expects it (package-pins.mjs). Beside the package's own
-// files (its script, with our growing write in it, its WebAssembly
-// modules and the tar of headers and libraries) it makes, with that same
-// compiler under Node, what every compile in the page uses: a
-// precompiled header of the lesson's headers and the objects of
-// unbuffered.cpp and of undefined.cpp, which is beside it. Each file of a
-// megabyte or more is kept compressed, as NAME.br, which the page fetches
-// and decodes (see compiler-files.js and compress.mjs), so that a learner
-// downloads a fifth of the compiler whether the web host compresses or
-// not. manifest.json tells the page the flags and the
-// files, with the size of each and of its copy, and the SHA-256 of each,
-// with which the page checks a file before it keeps it in the browser's
-// Cache Storage and each time it reads it from there.
+// copies kept from build to build (compress.mjs; DEMOS_BROTLI_CACHE in
+// the environment names another). It stops when the package is not as
+// the page expects it (package-pins.mjs). Beside the package's own files
+// (its script, with our growing write in it, its WebAssembly modules and
+// the tar of headers and libraries) it makes, with that same compiler
+// under Node, what every compile in the page uses: a precompiled header
+// of the lesson's headers and the objects of unbuffered.cpp and of
+// undefined.cpp, which is beside it. Each file of a megabyte or more is
+// kept compressed, as NAME.br, which the page fetches and decodes (see
+// compiler-files.js and compress.mjs), so that a learner downloads a
+// fifth of the compiler whether the web host compresses or not.
+// manifest.json tells the page the flags and the files, with the size of
+// each and of its copy, the first bytes of a file kept compressed, and
+// the SHA-256 of each, with which the page checks a file before it keeps
+// it in the browser's Cache Storage and each time it reads it from there.
 
 import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
