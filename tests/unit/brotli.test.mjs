@@ -74,14 +74,14 @@ describe('what zlib compresses', () => {
         const copy = compress(input, { quality: 5, window: 16 });
         for (const piece of [1, 1000, 65536]) {
             const decoder = new BrotliDecoder({ dictionary: words, size: input.length });
-            const parts = [];
+            const outputs = [];
             for (let at = 0; at < copy.length; at += piece) {
                 decoder.push(copy.subarray(at, at + piece));
-                parts.push(Buffer.from(decoder.take()));
+                outputs.push(Buffer.from(decoder.take()));
             }
-            parts.push(Buffer.from(decoder.take(true)));
-            assert.ok(Buffer.concat(parts).equals(input), `pieces of ${piece}`);
-            assert.ok(parts.filter((part) => part.length > 0).length > 2, `pieces of ${piece}: decoded as they came`);
+            outputs.push(Buffer.from(decoder.take(true)));
+            assert.ok(Buffer.concat(outputs).equals(input), `pieces of ${piece}`);
+            assert.ok(outputs.filter((output) => output.length > 0).length > 2, `pieces of ${piece}: decoded as they came`);
         }
     });
 });

@@ -55,9 +55,9 @@ async function compress(out, name, { brotli, version, cache, words }) {
         // brotli makes its file readable by its owner alone, which a web
         // host's server may not be: the copy is written again as every
         // other file of the site is.
-        await execFileAsync(brotli, [...SETTINGS, '--force', `--output=${file}.br.part`, file]);
-        copy = readFileSync(`${file}.br.part`);
-        rmSync(`${file}.br.part`);
+        await execFileAsync(brotli, [...SETTINGS, '--force', `--output=${file}.br.new`, file]);
+        copy = readFileSync(`${file}.br.new`);
+        rmSync(`${file}.br.new`);
     }
     writeFileSync(`${file}.br`, copy);
     const decoded = brotliDecode(copy, { dictionary: words, size: bytes.length });
@@ -80,8 +80,8 @@ async function compress(out, name, { brotli, version, cache, words }) {
 function keep(path, bytes) {
     try {
         mkdirSync(join(path, '..'), { recursive: true });
-        writeFileSync(`${path}.part${process.pid}`, bytes);
-        renameSync(`${path}.part${process.pid}`, path);
+        writeFileSync(`${path}.new${process.pid}`, bytes);
+        renameSync(`${path}.new${process.pid}`, path);
     } catch {
         // The next build compresses it again.
     }
