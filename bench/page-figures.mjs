@@ -25,6 +25,7 @@ import { start } from '../tests/browser/engines.mjs';
 import { programs } from '../tests/browser/programs.mjs';
 import { serve } from '../tests/browser/server.mjs';
 import { EditorState, RUN_ENDS } from '../tests/browser/states.mjs';
+import { printCompiler } from './compiler-bytes.mjs';
 import { tabMemory } from './page-memory.mjs';
 
 const short = process.argv[2] === '--short';
@@ -63,24 +64,10 @@ const pageBytes = files.reduce((sum, name) => sum + compressed(join(site, name))
 console.log(`the whole page, ${files.length} files, gzip: ${pageBytes} bytes `
     + `(goal: under ${GOAL_BYTES})`);
 const compilerDir = join(site, 'compiler');
-// The compiler's own files, as manifest.json lists them with their sizes,
-// and each compressed (those kept compressed in the site, NAME.gz, as
-// they are there).
+// The compiler's own files, as manifest.json lists them, and its lines.
 const compilerFiles = existsSync(join(compilerDir, 'manifest.json'))
     ? Object.entries(JSON.parse(readFileSync(join(compilerDir, 'manifest.json'), 'utf8')).files) : [];
-const compilerRaw = compilerFiles.reduce((sum, [, { bytes }]) => sum + bytes, 0);
-const compilerGzip = compilerFiles.reduce((sum, [name, { gzip }]) => sum
-    + (gzip ?? compressed(join(compilerDir, name))), 0);
-console.log(compilerFiles.length === 0 ? 'the editor\'s compiler: not in this site'
-    : `the editor's compiler, ${compilerFiles.length} files in compiler/: ${compilerRaw} bytes, `
-    + `gzip: ${compilerGzip} bytes (loaded only when Edit is pressed)`);
-if (compilerFiles.length > 0) {
-    const { files: fetched } = JSON.parse(readFileSync(join(compilerDir, 'manifest.json'), 'utf8'));
-    const sizes = ['bundle.js', 'manifest.json'].map((name) => statSync(join(compilerDir, name)).size)
-        .concat(Object.values(fetched).map(({ bytes, gzip }) => gzip ?? bytes));
-    console.log(`the editor's first Edit fetches ${sizes.reduce((sum, size) => sum + size, 0)} bytes `
-        + 'from a host that compresses nothing (the .gz copies, bundle.js and manifest.json as they are)');
-}
+printCompiler(site, short ? 1 : 3);
 
 // The native programs: the wall time of one run, from start to exit.
 const nativeTimes = programs.map((program) => median(Array.from({ length: NATIVE_RUNS }, () => {

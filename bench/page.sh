@@ -6,7 +6,10 @@
 #
 # Builds the release and web presets, then prints each program's .wasm
 # file in bytes, raw and gzip-compressed, the whole page's compressed
-# bytes, and the editor's compiler's; the wall time of one start of each
+# bytes, and the editor's compiler's: what its first Edit fetches from a
+# host that compresses nothing and from one that compresses, and the
+# speed of the page's brotli decoder (bench/compiler-bytes.mjs); the
+# wall time of one start of each
 # native program, and of native clang++ compiling (with the editor's
 # flags, and plainly with -O0) and running maskdemo.cpp and compiling
 # sources of 100, 1,000 and 5,000 lines; then, in each of Chromium,

@@ -69,10 +69,13 @@ done
 # proxies, a certificate authority of the network's own, and the user's
 # npm settings (~/.npmrc, or the file that NPM_CONFIG_USERCONFIG names).
 # npm installs exactly what the lock files name, checked by their hashes,
-# so none of them changes a byte. A clock of the builder's own (faketime's
-# LD_PRELOAD and FAKETIME) passes as well: the time must change no byte
-# either, and CI checks that it does not by making the release again
-# under one.
+# so none of them changes a byte. The folder of brotli's copies of the
+# compiler's files kept from build to build (DEMOS_BROTLI_CACHE, see
+# web/compiler/compress.mjs) passes: each copy is decoded and checked
+# against its file before it is used. A clock of the builder's own
+# (faketime's LD_PRELOAD and FAKETIME) passes as well: the time must
+# change no byte either, and CI checks that it does not by making the
+# release again under one.
 if [ "${DEMOS_RELEASE_ENVIRONMENT:-}" != cleared ]; then
     npmrc=${NPM_CONFIG_USERCONFIG:-${HOME:+$HOME/.npmrc}}
     [ -n "$npmrc" ] && [ -f "$npmrc" ] || npmrc=
@@ -86,6 +89,7 @@ if [ "${DEMOS_RELEASE_ENVIRONMENT:-}" != cleared ]; then
         ${HTTPS_PROXY+"HTTPS_PROXY=$HTTPS_PROXY"} ${NO_PROXY+"NO_PROXY=$NO_PROXY"} \
         ${NODE_EXTRA_CA_CERTS+"NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS"} \
         ${npmrc:+"NPM_CONFIG_USERCONFIG=$npmrc"} \
+        ${DEMOS_BROTLI_CACHE+"DEMOS_BROTLI_CACHE=$DEMOS_BROTLI_CACHE"} \
         ${LD_PRELOAD+"LD_PRELOAD=$LD_PRELOAD"} ${FAKETIME+"FAKETIME=$FAKETIME"} \
         sh "$script" "$@"
 fi

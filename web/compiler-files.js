@@ -1,5 +1,5 @@
 // The compiler's files, for the compile worker (compile-worker.js): what
-// fetches them from the site's compiler/ folder, inflates and checks them,
+// fetches them from the site's compiler/ folder, decodes and checks them,
 // keeps them in the browser's Cache Storage and checks them again each
 // time it reads them from there, and what steers the package
 // @yowasp/clang to take its files from here. What the worker relies on in
@@ -10,6 +10,7 @@
 // which the page words (messages.js); the engine's own words, where a
 // fault has them, go in `detail`.
 
+import { BrotliDecoder } from './brotli.js';
 import { CompilerFault, FileFault } from './editor-states.js';
 
 // The page's own fetch, before loadCompiler puts the package's in its
@@ -25,10 +26,11 @@ const SHA_HEADER = 'X-Compiler-Sha256';
 
 const hex = (digest) => Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
 
-// The first two bytes of every gzip file, and of none of the compiler's
-// own files (a WebAssembly module begins 00 61, a tar with a file's name,
-// a precompiled header with "CPCH").
-const isGzip = (bytes) => bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+// Whether `bytes`, the start of a body, are the start of the file whose
+// first bytes are `start` (in hex, as the manifest has them), as a
+// browser that decoded a .br copy hands it on, or of the copy itself.
+const isFileStart = (bytes, start) => bytes.length >= start.length / 2
+    && hex(bytes.subarray(0, start.length / 2)) === start;
 
 // An error from the engine running out of memory, which says so in
 // several ways. Running out of stack is a RangeError too, and no lack of
@@ -45,12 +47,12 @@ class FileError extends Error {
     }
 }
 
-// Enough of the start of `reader` to tell whether it is gzip, or all of
-// it when it is shorter; rejects with what broke it off.
-async function readStart(reader) {
+// The first `count` bytes of `reader`, or all of it when it is shorter;
+// rejects with what broke it off.
+async function readStart(reader, count) {
     let start = new Uint8Array(0);
     let done = false;
-    while (start.length < 2 && !done) {
+    while (start.length < count && !done) {
         const chunk = await reader.read();
         done = chunk.done;
         if (chunk.value) {
@@ -98,8 +100,8 @@ export class CompilerFiles {
 
     // Each file is to come in whole, and none has come yet.
     expectAll() {
-        for (const [name, { bytes, gzip }] of Object.entries(this.manifest.files)) {
-            this.expected[name] = gzip ?? bytes;
+        for (const [name, { bytes, brotli }] of Object.entries(this.manifest.files)) {
+            this.expected[name] = brotli ?? bytes;
             this.received[name] = 0;
         }
     }
@@ -255,12 +257,14 @@ export class CompilerFiles {
     // it has one, with a Response of the file's own bytes and type.
     // Whatever the host does, it works:
     //
-    // - A host that sends the copy as it is (nginx, lighttpd and Python's
-    //   http.server as installed; Apache, which compresses .wasm but not a
-    //   .gz) sends a third of the bytes, which DecompressionStream inflates.
-    // - A host that compresses the copy again, or that sends a .gz with
-    //   "Content-Encoding: gzip" (so that the browser inflates it), is told
-    //   apart by the bytes, not by its headers: gzip's start, 1f 8b, or not.
+    // - A host that sends the copy as it is (nginx, lighttpd, Apache and
+    //   Python's http.server as installed) sends a fifth of the file's
+    //   bytes, which the page's own decoder (brotli.js) decodes as they come.
+    // - A host that sends a .br with "Content-Encoding: br", which a browser
+    //   decodes itself over https, is told apart by the bytes, not by its
+    //   headers: the file's own first bytes, which the manifest has, or not.
+    //   So is one that compresses the copy again with gzip, which the
+    //   browser takes off.
     // - A host that sends .wasm files as application/octet-stream, which
     //   WebAssembly.compileStreaming refuses, does not matter: the Response
     //   made here has the type that the file is.
@@ -274,8 +278,8 @@ export class CompilerFiles {
     // cache and the host's validators (ETag, Last-Modified) spare a second
     // visit the download; a file found stale is fetched again (see cacheMode).
     async fromHost(name) {
-        const { gzip } = this.manifest.files[name];
-        const path = `compiler/${name}${gzip === undefined ? '' : '.gz'}`;
+        const { brotli } = this.manifest.files[name];
+        const path = `compiler/${name}${brotli === undefined ? '' : '.br'}`;
         let response;
         try {
             response = await this.fetch(new URL(path, this.site), { cache: this.cacheMode });
@@ -286,18 +290,19 @@ export class CompilerFiles {
             throw this.fault({ problem: FileFault.STATUS, path, status: response.status,
                 statusText: response.statusText });
         }
-        const body = await this.inflated(response.body, name, path);
+        const body = await this.decoded(response.body, name, path);
         return new Response(body, { headers: {
             'Content-Type': name.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream',
         } });
     }
 
     // The body `stream` of `path`, compiler/NAME or its compressed copy
-    // compiler/NAME.gz, as a stream of the file's own bytes: it counts what
-    // comes into received[name] and, when it is gzip's, inflates it.
-    async inflated(stream, name, path) {
+    // compiler/NAME.br, as a stream of the file's own bytes: it counts what
+    // comes into received[name] and, when it is the copy, decodes it.
+    async decoded(stream, name, path) {
+        const { start: fileStart, brotli } = this.manifest.files[name];
         const reader = stream.getReader();
-        const start = await readStart(reader).catch((error) => {
+        const start = await readStart(reader, brotli === undefined ? 0 : fileStart.length / 2).catch((error) => {
             throw this.fault({ problem: FileFault.BROKEN, path, detail: error.message });
         });
         const files = this;
@@ -318,17 +323,64 @@ export class CompilerFiles {
             },
             cancel: (reason) => reader.cancel(reason),
         });
-        if (isGzip(start)) {
-            return this.checked(counted.pipeThrough(new DecompressionStream('gzip')), name, path);
+        if (brotli !== undefined && !isFileStart(start, fileStart)) {
+            return this.checked(this.unbrotli(counted, name, path), name, path);
         }
-        // The host sent the copy with "Content-Encoding: gzip", and the
-        // browser inflated it already: what came was the whole file's size.
+        // The file as it is, or the copy that the browser decoded already
+        // ("Content-Encoding: br"): what comes is the whole file's size.
         this.expected[name] = this.manifest.files[name].bytes;
         return this.checked(counted, name, path);
     }
 
+    // brotli's static dictionary, which the decoder needs, fetched once.
+    dictionary() {
+        this.words ??= this.file(this.manifest.dictionary)
+            .then(async (response) => new Uint8Array(await response.arrayBuffer()));
+        return this.words;
+    }
+
+    // The stream `copy` of a file's brotli copy, decoded as it comes, a
+    // meta-block at a time; a copy that cannot be decoded is the host's.
+    unbrotli(copy, name, path) {
+        const reader = copy.getReader();
+        const { bytes, brotli } = this.manifest.files[name];
+        const files = this;
+        let decoder;
+        const damaged = (error) => this.fault({ problem: FileFault.DAMAGED, path, detail: error.message }, true);
+        return new ReadableStream({
+            async start() {
+                decoder = new BrotliDecoder({ dictionary: await files.dictionary(), size: bytes, compressedSize: brotli });
+            },
+            async pull(controller) {
+                for (;;) {
+                    const chunk = await reader.read();
+                    let decoded;
+                    try {
+                        if (!chunk.done) {
+                            decoder.push(chunk.value);
+                        }
+                        decoded = decoder.take(chunk.done);
+                    } catch (error) {
+                        controller.error(damaged(error));
+                        return;
+                    }
+                    if (decoded.length > 0) {
+                        controller.enqueue(decoded);
+                    }
+                    if (chunk.done) {
+                        controller.close();
+                    }
+                    if (chunk.done || decoded.length > 0) {
+                        return;
+                    }
+                }
+            },
+            cancel: (reason) => reader.cancel(reason),
+        });
+    }
+
     // The stream `file` of the file `name` as it is, failing, with a fault
-    // noted, when it breaks off, cannot be inflated or is not the size that
+    // noted, when it breaks off, cannot be decoded or is not the size that
     // the manifest says.
     checked(file, name, path) {
         const reader = file.getReader();
@@ -341,7 +393,11 @@ export class CompilerFiles {
                 try {
                     chunk = await reader.read();
                 } catch (error) {
-                    fail(controller, { problem: FileFault.BROKEN, path, detail: error.message });
+                    if (error instanceof FileError) {
+                        controller.error(error);
+                    } else {
+                        fail(controller, { problem: FileFault.BROKEN, path, detail: error.message });
+                    }
                     return;
                 }
                 if (!chunk.done) {
@@ -435,11 +491,16 @@ async function fetchManifest(site) {
         return { failed: { fault: CompilerFault.DOWNLOAD, problem: FileFault.STATUS, path,
             status: response.status, statusText: response.statusText } };
     }
+    let text;
     try {
-        const text = await response.text();
-        return { text, manifest: JSON.parse(text) };
+        text = await response.text();
     } catch (error) {
         return { failed: { fault: CompilerFault.DOWNLOAD, problem: FileFault.BROKEN, path, detail: error.message } };
+    }
+    try {
+        return { text, manifest: JSON.parse(text) };
+    } catch (error) {
+        return { failed: { fault: CompilerFault.DOWNLOAD, problem: FileFault.DAMAGED, path, detail: error.message } };
     }
 }
 

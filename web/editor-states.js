@@ -96,17 +96,26 @@ export const CompilerFault = Object.freeze({
 // What was wrong with one of the compiler's files (compiler-files.js), in
 // the `problem` of a CompilerFault.DOWNLOAD, with its values beside it:
 // each is the key of its words in messages.js. `path` is the file asked
-// of the host, as compiler/NAME.gz; `file` the file itself, as NAME.
+// of the host, as compiler/NAME.br; `file` the file itself, as NAME. The
+// first two are the network's faults, the others the host's
+// (NETWORK_FAULTS).
 export const FileFault = Object.freeze({
     // The host could not be reached for it: { path, detail }.
     UNREACHABLE: 'fileUnreachable',
     // The host answered with an error: { path, status, statusText }.
     STATUS: 'fileStatus',
-    // It broke off as it came, or could not be inflated: { path, detail }.
+    // It broke off as it came: { path, detail }.
     BROKEN: 'fileBroken',
+    // It came whole but could not be decoded, a copy that the host holds
+    // damaged or cut short: { path, detail }.
+    DAMAGED: 'fileDamaged',
     // It came whole, but not the size that the manifest says: { file,
     // bytes, expected }.
     SIZE: 'fileSize',
     // It is not the file that the manifest says, by its SHA-256: { file }.
     CHANGED: 'fileChanged',
 });
+
+// The faults of the network, between the browser and the host, rather than
+// of the host's files: the host could not be reached, or a file broke off.
+export const NETWORK_FAULTS = Object.freeze([FileFault.UNREACHABLE, FileFault.BROKEN]);

@@ -9,6 +9,7 @@
 // between backticks is code, which the page shows as code (render.js's
 // wordsNodes); words() leaves the backticks out.
 
+import { NETWORK_FAULTS } from './editor-states.js';
 import { LIMITS } from './limits.js';
 
 const kib = (bytes) => `${bytes / 1024} KiB`;
@@ -282,9 +283,8 @@ const WORDS = {
         + 'lesson itself works as before; press Run to try again.',
     compilerNotLoaded: ({ problem, ...values }) => 'The compiler could not be loaded: '
         + `${problem ? WORDS[problem](values) : (values.detail || WORDS.compilerNotStarted).replace(/\.$/, '')}. `
-        + 'The lesson itself works as before. Press Run to try again; if it fails again, the web host '
-        + 'may be at fault, with the site\'s compiler folder incomplete or damaged there: whoever looks '
-        + 'after the site can check it as its HOSTING.md says.',
+        + `The lesson itself works as before. ${NETWORK_FAULTS.includes(problem) ? WORDS.networkFailed
+            : WORDS.hostFailed}`,
 
     // The compile worker's own faults (compiler-files.js, compile-worker.js):
     // a compile past the compiler's own memory, and what was wrong with one
@@ -299,7 +299,8 @@ const WORDS = {
     fileUnreachable: ({ path, detail }) => `${path} could not be fetched (${detail})`,
     fileStatus: ({ path, status, statusText }) => `the web host answered ${path} with ${status}`
         + `${statusText ? ` ${statusText}` : ''}`,
-    fileBroken: ({ path, detail }) => `${path} broke off or is damaged (${detail})`,
+    fileBroken: ({ path, detail }) => `${path} broke off as it came (${detail})`,
+    fileDamaged: ({ path, detail }) => `the web host's ${path} is damaged or cut short (${detail})`,
     fileSize: ({ file, bytes, expected }) => `compiler/${file} has ${bytes} bytes, not the ${expected} `
         + 'that the site\'s manifest.json says',
     fileChanged: ({ file }) => `compiler/${file} is not the file that the site's manifest.json says`,
@@ -402,6 +403,16 @@ const WORDS = {
     worksheetPrints: 'It prints:',
     worksheetPrintsNothing: 'It prints nothing.',
     worksheetNoLineEnd: 'The last line has no line end after it.',
+
+    // Whose fault a failed load of the compiler was, the network's or the
+    // web host's (NETWORK_FAULTS), after compilerNotLoaded.
+    networkFailed: 'The network failed: the connection to the web host could not be made or broke '
+        + 'off, which is no fault of the site\'s files. Check that this computer is online (at school, '
+        + 'the school\'s network), then press Run to try again; a class that presses Edit all at once '
+        + 'can fill a slow network.',
+    hostFailed: 'Press Run to try again; if it fails again, the web host is at fault, with the site\'s '
+        + 'compiler folder incomplete or damaged there: whoever looks after the site can check it as its '
+        + 'HOSTING.md says.',
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.

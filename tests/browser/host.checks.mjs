@@ -6,7 +6,7 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { gunzipSync } from 'node:zlib';
+import { brotliDecompressSync } from 'node:zlib';
 import { editorStatus, openEditor, runEdited, shown } from './driver.mjs';
 import { expectLinkCopied, linkPressed } from './editor-links.checks.mjs';
 import { editedArithdemo } from './editor.cases.mjs';
@@ -32,7 +32,7 @@ async function fetchedFiles(tab) {
     return [...await tab.evaluate(list), ...workers.flat()];
 }
 
-const LIMIT_MB = 40;
+const LIMIT_MB = 25;
 
 // Runs `run` against the server `name`; an error that it throws (a wait
 // in vain, say) is told with the requests that the server refused, the
@@ -65,7 +65,7 @@ async function firstEdit(tab, name, server) {
     const first = await fetchedFiles(tab);
     const bytes = first.reduce((sum, { transfer }) => sum + transfer, 0);
     console.log(`${name}: the page and its first Edit fetched ${(bytes / 1e6).toFixed(1)} MB`);
-    if (bytes >= LIMIT_MB * 1e6 || !first.some(({ path }) => path === '/compiler/llvm.core.wasm.gz')) {
+    if (bytes >= LIMIT_MB * 1e6 || !first.some(({ path }) => path === '/compiler/llvm.core.wasm.br')) {
         fail(`from ${name} the first Edit fetched ${bytes} bytes: `
             + `${JSON.stringify(first.filter(({ transfer }) => transfer > 1e6))}`);
     }
@@ -101,7 +101,7 @@ async function visitedAgainFetchesNothingAgain(tab, name) {
 // The site served by one of Debian's web servers as it is installed (see
 // hosts.mjs), in Chromium: the first Edit (firstEdit) in the browser's own
 // profile, and then a visit again there. Python's server, which stands for
-// the plainest of hosts, serves more (see gzipEncoded, cutShort and
+// the plainest of hosts, serves more (see brotliEncoded, cutShort and
 // staleCache).
 export async function host(engine, name) {
     if (engine.name !== 'chromium') {
@@ -126,8 +126,8 @@ export async function host(engine, name) {
         await server.stop();
     }
     if (name === 'python') {
-        await check('from a host that sends the .gz copies encoded, the compiler loads',
-            () => gzipEncoded(engine, name));
+        await check('from a host that sends the .br copies encoded, the compiler loads',
+            () => brotliEncoded(engine, name));
         await check('a compiler cut short on the host is told, with its file',
             () => cutShort(engine, name));
         await check('a file changed on the host since the last visit is fetched again',
@@ -135,16 +135,16 @@ export async function host(engine, name) {
     }
 }
 
-// The site from a host that sends each .gz file with "Content-Encoding:
-// gzip" and the type of the name before it, as Apache's "AddEncoding
-// x-gzip .gz" does: the browser inflates the copies before the page sees
-// them, and the first Edit is as from any other host.
-async function gzipEncoded(engine, name) {
-    step(`starting ${name}, sending .gz files encoded`);
-    const server = await startHost(name, paths.site, { gzipEncoded: true });
+// The site from a host that sends each .br file with "Content-Encoding:
+// br" and the type of the name before it, as a host set up to serve
+// brotli's files so does: the browser decodes the copies before the page
+// sees them, and the first Edit is as from any other host.
+async function brotliEncoded(engine, name) {
+    step(`starting ${name}, sending .br files encoded`);
+    const server = await startHost(name, paths.site, { brotliEncoded: true });
     try {
         const tab = await engine.newTab();
-        await naming(name, server, () => firstEdit(tab, `${name} (.gz encoded)`, server));
+        await naming(name, server, () => firstEdit(tab, `${name} (.br encoded)`, server));
         await expectNoFaults(tab);
         await tab.close();
     } finally {
@@ -181,7 +181,7 @@ export async function keptCompiler(engine) {
             for (const name of Object.keys(JSON.parse(readFileSync(join(paths.site, 'compiler/manifest.json'),
                 'utf8')).files)) {
                 rmSync(join(copy, 'compiler', name), { force: true });
-                rmSync(join(copy, 'compiler', `${name}.gz`), { force: true });
+                rmSync(join(copy, 'compiler', `${name}.br`), { force: true });
             }
         }
         await expectNoFaults(tab, server);
@@ -195,7 +195,7 @@ export async function keptCompiler(engine) {
 // An object that another page could put in place of unbuffered.o, which
 // every Run links in: its constructor writes a line before main runs.
 // Compiled with the site's own compiler under Node, from a folder of its
-// files inflated.
+// files decoded.
 async function tamperedObject() {
     const folder = scratch();
     try {
@@ -203,7 +203,8 @@ async function tamperedObject() {
         for (const name of readdirSync(compiler)) {
             const bytes = name === 'LICENSES' || name === 'include' ? null : readFileSync(join(compiler, name));
             if (bytes) {
-                writeFileSync(join(folder, name.replace(/\.gz$/, '')), name.endsWith('.gz') ? gunzipSync(bytes) : bytes);
+                writeFileSync(join(folder, name.replace(/\.br$/, '')),
+                    name.endsWith('.br') ? brotliDecompressSync(bytes) : bytes);
             }
         }
         const { runClang } = await import(pathToFileURL(join(folder, 'bundle.js')).href);
@@ -358,7 +359,7 @@ function linkedCopy(files) {
 // failed, and that the host's files may be at fault.
 async function cutShort(engine, name) {
     step(`loading a compiler cut short from ${name}`);
-    const cut = 'compiler/llvm-resources.tar.gz';
+    const cut = 'compiler/llvm-resources.tar.br';
     const copy = linkedCopy({ [cut]: readFileSync(join(paths.site, cut)).subarray(0, 1000000) });
     const server = await startHost(name, copy);
     try {

@@ -191,28 +191,27 @@ export const SERVERS = {
         package: 'python3',
         // It runs as the test's own user, who reads the site where it is.
         ownUser: true,
-        // With { gzipEncoded: true } it sends each .gz file with
-        // "Content-Encoding: gzip" and the type of the name before .gz,
-        // as Apache does with "AddEncoding x-gzip .gz".
-        setup(folder, port, site, { gzipEncoded = false } = {}) {
+        // With { brotliEncoded: true } it sends each .br file with
+        // "Content-Encoding: br" and the type of the name before .br.
+        setup(folder, port, site, { brotliEncoded = false } = {}) {
             const script = [
                 'import functools, http.server, sys',
                 'class Handler(http.server.SimpleHTTPRequestHandler):',
                 '    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,',
                 "                      '.wasm': 'application/octet-stream'}",
                 '    def guess_type(self, path):',
-                "        if sys.argv[3] == 'encoded' and path.endswith('.gz'):",
+                "        if sys.argv[3] == 'encoded' and path.endswith('.br'):",
                 '            return super().guess_type(path[:-3])',
                 '        return super().guess_type(path)',
                 '    def end_headers(self):',
-                "        if sys.argv[3] == 'encoded' and self.path.endswith('.gz'):",
-                "            self.send_header('Content-Encoding', 'gzip')",
+                "        if sys.argv[3] == 'encoded' and self.path.endswith('.br'):",
+                "            self.send_header('Content-Encoding', 'br')",
                 '        super().end_headers()',
                 'handler = functools.partial(Handler, directory=sys.argv[2])',
                 "http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), handler).serve_forever()",
                 ''].join('\n');
             writeFileSync(join(folder, 'serve.py'), script);
-            return [join(folder, 'serve.py'), String(port), site, gzipEncoded ? 'encoded' : 'plain'];
+            return [join(folder, 'serve.py'), String(port), site, brotliEncoded ? 'encoded' : 'plain'];
         },
     },
 };

@@ -8,8 +8,9 @@ import assert from 'node:assert/strict';
 import { createHash, webcrypto } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { runInNewContext } from 'node:vm';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync } from 'node:zlib';
 import { describe, it } from 'node:test';
+import { dictionary } from '../../web/compiler/brotli-words.mjs';
 import { CompilerFiles } from '../../web/compiler-files.js';
 import { CompilerFault, FileFault } from '../../web/editor-states.js';
 import { words } from '../../web/messages.js';
@@ -17,18 +18,32 @@ import { words } from '../../web/messages.js';
 const SITE = 'https://school.example/alice/';
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
-// The site's compiler: a small object, kept as it is, and a module large
-// enough to be kept compressed.
+// The site's compiler: a small object, kept as it is, a module large
+// enough to be kept compressed, its words taken from brotli's dictionary
+// too, and the dictionary.
 const object = new TextEncoder().encode('\0asm an object of the site\'s own');
-const module = Uint8Array.from({ length: 5000 }, (unused, at) => at % 7);
+const module = new Uint8Array(Buffer.from(`\0asm${Array.from({ length: 400 }, (unused, at) => `the ${at % 7} of them`)}`));
+const copy = brotliCompressSync(module);
+const words8 = dictionary();
 const manifest = { files: {
     'unbuffered.o': { bytes: object.length, sha256: sha256(object) },
-    'llvm.core.wasm': { bytes: module.length, gzip: gzipSync(module).length, sha256: sha256(module) },
-}, support: ['unbuffered.o'] };
+    'llvm.core.wasm': { bytes: module.length, brotli: copy.length, start: Buffer.from(module.subarray(0, 8)).toString('hex'),
+        sha256: sha256(module) },
+    'brotli.dict': { bytes: words8.length, sha256: sha256(words8) },
+}, support: ['unbuffered.o'], dictionary: 'brotli.dict' };
+const siteFiles = { 'compiler/unbuffered.o': object, 'compiler/llvm.core.wasm.br': copy, 'compiler/brotli.dict': words8 };
+
+// A body that breaks off after its first bytes, as a dropped connection.
+const brokenOff = (bytes) => new Response(new ReadableStream({
+    start(controller) {
+        controller.enqueue(bytes.subarray(0, 20));
+        controller.error(new TypeError('network error'));
+    },
+}));
 
 // The web host: its files by path, each a body or a Response to answer
 // with, and the paths that it was asked for.
-function host(files = { 'compiler/unbuffered.o': object, 'compiler/llvm.core.wasm.gz': gzipSync(module) }) {
+function host(files = siteFiles) {
     const asked = [];
     const fetch = async (url) => {
         const path = new URL(url).href.slice(SITE.length);
@@ -91,12 +106,11 @@ describe('a file kept in the store', () => {
     it('is checked here when the answer to ?checked is not the service worker\'s', async () => {
         // An older service worker, or none, leaves ?checked to the host,
         // whose answer carries no SHA-256.
-        const web = host({ 'compiler/llvm.core.wasm?checked': new Uint8Array([1, 2, 3]),
-            'compiler/llvm.core.wasm.gz': gzipSync(module) });
+        const web = host({ ...siteFiles, 'compiler/llvm.core.wasm?checked': new Uint8Array([1, 2, 3]) });
         const files = filesOf(web, store({ 'llvm.core.wasm': module.subarray(1) }), { served: true });
         assert.deepEqual(await bytesOf(await files.file('llvm.core.wasm')), module);
-        assert.deepEqual(web.asked, ['compiler/llvm.core.wasm?checked', 'compiler/llvm.core.wasm.gz',
-            'compiler/llvm.core.wasm?checked']);
+        assert.deepEqual(web.asked, ['compiler/llvm.core.wasm?checked', 'compiler/llvm.core.wasm.br',
+            'compiler/brotli.dict', 'compiler/llvm.core.wasm?checked']);
     });
 
     it('comes from the service worker when it answers with the file\'s SHA-256', async () => {
@@ -107,28 +121,59 @@ describe('a file kept in the store', () => {
     });
 });
 
+describe('a file kept compressed', () => {
+    // The host sends the .br copy as it is, or the browser has decoded it
+    // already ("Content-Encoding: br" over https), so that the file itself
+    // comes; either way the file is the manifest's, counted against the
+    // bytes that came.
+    const sent = [['as it is, decoded by the page', copy], ['decoded by the browser', module]];
+    for (const [what, body] of sent) {
+        it(`comes whole when the host sends it ${what}`, async () => {
+            const reports = [];
+            const files = filesOf(host({ ...siteFiles, 'compiler/llvm.core.wasm.br': body }), null,
+                { report: (done) => reports.push(done) });
+            files.expectAll();
+            assert.deepEqual(await bytesOf(await files.file('llvm.core.wasm')), module);
+            assert.equal(files.received['llvm.core.wasm'], body.length);
+            assert.equal(files.expected['llvm.core.wasm'], body.length);
+        });
+    }
+});
+
 describe('what is wrong with a file', () => {
     // The host's answer for compiler/unbuffered.o (or the copy of
-    // llvm.core.wasm), the fault sent and how the page words it.
+    // llvm.core.wasm), the fault sent, how the page words it, and whose
+    // fault it says it is: the network's or the web host's.
+    const network = /The network failed: .* no fault of the site's files/;
+    const webHost = /the web host is at fault/;
     const cases = [
         ['the host cannot be reached', { 'compiler/unbuffered.o': new TypeError('Failed to fetch') },
             { problem: FileFault.UNREACHABLE, path: 'compiler/unbuffered.o', detail: 'Failed to fetch' },
-            'compiler/unbuffered.o could not be fetched (Failed to fetch)'],
+            'compiler/unbuffered.o could not be fetched (Failed to fetch)', network],
+        ['a file that breaks off as it comes', { 'compiler/unbuffered.o': brokenOff(object) },
+            { problem: FileFault.BROKEN, path: 'compiler/unbuffered.o' },
+            'compiler/unbuffered.o broke off as it came (network error)', network],
+        ['a copy that breaks off as it comes', { ...siteFiles, 'compiler/llvm.core.wasm.br': brokenOff(copy) },
+            { problem: FileFault.BROKEN, path: 'compiler/llvm.core.wasm.br' },
+            'compiler/llvm.core.wasm.br broke off as it came (network error)', network],
         ['the host has no such file', {},
             { problem: FileFault.STATUS, path: 'compiler/unbuffered.o', status: 404, statusText: 'Not Found' },
-            'the web host answered compiler/unbuffered.o with 404 Not Found'],
+            'the web host answered compiler/unbuffered.o with 404 Not Found', webHost],
         ['a file of another size', { 'compiler/unbuffered.o': object.subarray(1) },
             { problem: FileFault.SIZE, file: 'unbuffered.o', bytes: object.length - 1, expected: object.length },
             `compiler/unbuffered.o has ${object.length - 1} bytes, not the ${object.length} that the site's `
-            + 'manifest.json says'],
-        ['a copy cut short', { 'compiler/llvm.core.wasm.gz': gzipSync(module).subarray(0, 40) },
-            { problem: FileFault.BROKEN, path: 'compiler/llvm.core.wasm.gz' },
-            'compiler/llvm.core.wasm.gz broke off or is damaged ('],
+            + 'manifest.json says', webHost],
+        ['a copy cut short on the host', { ...siteFiles, 'compiler/llvm.core.wasm.br': copy.subarray(0, 40) },
+            { problem: FileFault.DAMAGED, path: 'compiler/llvm.core.wasm.br' },
+            'the web host\'s compiler/llvm.core.wasm.br is damaged or cut short (', webHost],
+        ['a damaged copy', { ...siteFiles, 'compiler/llvm.core.wasm.br': copy.map((byte, at) => (at === 9 ? byte ^ 0x55 : byte)) },
+            { problem: FileFault.DAMAGED, path: 'compiler/llvm.core.wasm.br' },
+            'the web host\'s compiler/llvm.core.wasm.br is damaged or cut short (', webHost],
         ['another file of the same size', { 'compiler/unbuffered.o': object.map((byte) => byte ^ 1) },
             { problem: FileFault.CHANGED, file: 'unbuffered.o' },
-            'compiler/unbuffered.o is not the file that the site\'s manifest.json says'],
+            'compiler/unbuffered.o is not the file that the site\'s manifest.json says', webHost],
     ];
-    for (const [what, answers, fault, told] of cases) {
+    for (const [what, answers, fault, told, whose] of cases) {
         it(`is sent as data and worded by the page: ${what}`, async () => {
             const name = fault.path?.includes('llvm') ? 'llvm.core.wasm' : 'unbuffered.o';
             const files = filesOf(host(answers), store());
@@ -139,6 +184,7 @@ describe('what is wrong with a file', () => {
             assert.equal(typeof (detail ?? ''), 'string');
             const said = words('compilerNotLoaded', { fault: CompilerFault.DOWNLOAD, ...sent });
             assert.ok(said.startsWith(`The compiler could not be loaded: ${told}`), said);
+            assert.match(said, whose);
         });
     }
 });

@@ -1,6 +1,6 @@
 # Installs the editor's compiler with npm ci and lays it out in the site:
 #
-#   cmake -DNPM=... -DNODE=... -DSOURCE=web/ -DWORK=... -DSITE=... -DGZIP=... -DSTAMP=... -P install.cmake
+#   cmake -DNPM=... -DNODE=... -DSOURCE=web/ -DWORK=... -DSITE=... -DBROTLI=... -DSTAMP=... -P install.cmake
 #
 # When npm ci fails, most often for want of the network, the site is laid
 # out without the compiler, which its editor says, and this warns; the
@@ -21,7 +21,7 @@ if(NOT npm_result EQUAL 0)
 endif()
 execute_process(
   COMMAND ${NODE} ${SOURCE}/compiler/prepare.mjs ${WORK}/node_modules/@yowasp/clang
-          ${SOURCE}/unbuffered.cpp ${SOURCE}/compiler/LICENSES ${SITE}/compiler ${GZIP}
+          ${SOURCE}/unbuffered.cpp ${SOURCE}/compiler/LICENSES ${SITE}/compiler ${BROTLI} ${WORK}/brotli-cache
   RESULT_VARIABLE prepare_result)
 if(NOT prepare_result EQUAL 0)
   file(REMOVE_RECURSE ${SITE}/compiler)

@@ -1,37 +1,36 @@
 // Lays out the compiler that the lesson page's editor loads, in the
 // folder compiler/ of the site:
 //
-//   node prepare.mjs PACKAGE UNBUFFERED LICENSES OUT GZIP
+//   node prepare.mjs PACKAGE UNBUFFERED LICENSES OUT BROTLI CACHE
 //
 // PACKAGE is the installed @yowasp/clang, UNBUFFERED the source
 // web/unbuffered.cpp, LICENSES the folder of licence texts, OUT the
-// folder to fill, GZIP the gzip program. It stops when the package is not
-// as the page expects it (package-pins.mjs). Beside the package's own
-// files (its script, with our growing write in it, its WebAssembly
-// modules and the tar of headers and libraries) it makes, with that same
-// compiler under Node, what every compile in the page uses: a
-// precompiled header of the lesson's headers and the objects of
-// unbuffered.cpp and of undefined.cpp, which is beside it. Each file of a
-// megabyte or more is kept compressed, as NAME.gz, which the page fetches
-// and inflates (see compiler-files.js), so that a learner
-// downloads about a third of the compiler whether the web host compresses
-// or not. manifest.json tells the page the flags and the
-// files, with the size of each and of its copy, and the SHA-256 of each,
-// with which the page checks a file before it keeps it in the browser's
-// Cache Storage and each time it reads it from there.
+// folder to fill, BROTLI the brotli program, CACHE the folder of its
+// copies kept from build to build (compress.mjs; DEMOS_BROTLI_CACHE in
+// the environment names another). It stops when the package is not as
+// the page expects it (package-pins.mjs). Beside the package's own files
+// (its script, with our growing write in it, its WebAssembly modules and
+// the tar of headers and libraries) it makes, with that same compiler
+// under Node, what every compile in the page uses: a precompiled header
+// of the lesson's headers and the objects of unbuffered.cpp and of
+// undefined.cpp, which is beside it. Each file of a megabyte or more is
+// kept compressed, as NAME.br, which the page fetches and decodes (see
+// compiler-files.js and compress.mjs), so that a learner downloads a
+// fifth of the compiler whether the web host compresses or not.
+// manifest.json tells the page the flags and the files, with the size of
+// each and of its copy, the first bytes of a file kept compressed, and
+// the SHA-256 of each, with which the page checks a file before it keeps
+// it in the browser's Cache Storage and each time it reads it from there.
 
-import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { promisify } from 'node:util';
 
+import { DICTIONARY, compressAll } from './compress.mjs';
 import { mendBundle, packageFaults } from './package-pins.mjs';
 
-const execFileAsync = promisify(execFile);
-
-const [packageDir, unbufferedSource, licenses, out, gzip] = process.argv.slice(2);
+const [packageDir, unbufferedSource, licenses, out, brotli, cache] = process.argv.slice(2);
 const gen = join(packageDir, 'gen');
 
 // The package as the page expects it, or the build stops, naming what is
@@ -140,29 +139,36 @@ for (const [name, bytes] of Object.entries(support)) {
     writeFileSync(join(out, name), bytes);
 }
 
-// gzip -9n, as the project compresses its documentation (cmake/gzip.cmake):
-// the same input always gives the same bytes, whichever Node runs this,
-// which Node's own zlib does not promise. GZIP in the environment would
-// add options, and is left out. A large file is kept compressed alone:
-// the page only ever fetches NAME.gz of it, and the file as it is would
-// be 110 MB more for a teacher to download and copy to a web host, which
-// may not take a file of 73 MB at all.
+// A large file is kept compressed alone (compress.mjs): the page only
+// ever fetches NAME.br of it, and the file as it is would be 110 MB more
+// for a teacher to download and copy to a web host, which may not take a
+// file of 73 MB at all.
 const LARGE = 1000000;
-// The files are compressed at the same time, the largest taking most of it.
+const START = 8;
 const files = {};
-const environment = { ...process.env };
-delete environment.GZIP;
-await Promise.all([...fetched, ...Object.keys(support)].sort().map(async (name) => {
-    const bytes = statSync(join(out, name)).size;
-    files[name] = { bytes, sha256: createHash('sha256').update(readFileSync(join(out, name))).digest('hex') };
-    if (bytes >= LARGE) {
-        await execFileAsync(gzip, ['-9nf', join(out, name)], { env: environment });
-        files[name].gzip = statSync(join(out, `${name}.gz`)).size;
+const names = [...fetched, ...Object.keys(support)].sort();
+const large = [];
+for (const name of names) {
+    const bytes = readFileSync(join(out, name));
+    files[name] = { bytes: bytes.length, sha256: createHash('sha256').update(bytes).digest('hex') };
+    if (bytes.length >= LARGE) {
+        large.push(name);
+        // The file's first bytes, by which the page tells the file, as a
+        // browser decoded it, from the copy that it did not.
+        files[name].start = bytes.subarray(0, START).toString('hex');
     }
-}));
+}
+const compressed = await compressAll(out, large, brotli, process.env.DEMOS_BROTLI_CACHE || cache);
+for (const [name, size] of Object.entries(compressed)) {
+    files[name].brotli = size;
+}
+// brotli's static dictionary, which the page's decoder needs.
+const words = readFileSync(join(out, DICTIONARY));
+files[DICTIONARY] = { bytes: words.length, sha256: createHash('sha256').update(words).digest('hex') };
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
     flags: [...flags, ...checks, ...usingHeader, ...unverified],
     link: ['unbuffered.o', 'undefined.o', ...libraries, ...stack],
     support: Object.keys(support),
+    dictionary: DICTIONARY,
     files,
 }, null, 2)}\n`);
