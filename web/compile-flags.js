@@ -50,6 +50,14 @@ export function usesHeader(header, source, standard) {
     return header.includes.every((name) => leading.includes(name));
 }
 
+// Whether a compile with the precompiled header failed for want of files:
+// clang runs out of descriptors in the package's WASI layer when a source
+// includes many headers beyond the precompiled ones, and says that it
+// cannot open the next. Without the header it can.
+export function outOfFiles(messages) {
+    return /fatal error: cannot open file '[^']*': Out of memory/.test(messages);
+}
+
 // The flags of a compile of `source` in `standard` with the compiler's
 // `manifest`; without the precompiled header when `header` is false.
 export function compileFlags(manifest, { source, standard, header = true }) {

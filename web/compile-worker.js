@@ -21,7 +21,7 @@
 // module it is; or
 // { failed: { id, fault, ...values } } when clang itself failed.
 
-import { compileFlags, usesHeader } from './compile-flags.js';
+import { compileFlags, outOfFiles, usesHeader } from './compile-flags.js';
 import { loadCompiler, outOfMemory } from './compiler-files.js';
 import { CompilerFault } from './editor-states.js';
 import { lineRanges } from './lines.js';
@@ -106,6 +106,9 @@ async function compileAnew({ id, name, source, standard: asked }) {
         // clang runs out of descriptors in the package's WASI layer when a
         // source includes many headers beyond the precompiled ones, and
         // stops: without the precompiled header it does not.
+        compiled = await clang(compileFlags(manifest, { source, standard, header: false }), file, output, source);
+    }
+    if (!compiled.tree && outOfFiles(compiled.messages) && usesHeader(manifest.header, source, standard)) {
         compiled = await clang(compileFlags(manifest, { source, standard, header: false }), file, output, source);
     }
     // The module's own bytes, in a buffer of their own, for the page to

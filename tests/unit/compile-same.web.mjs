@@ -18,7 +18,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
-import { compileFlags, usesHeader } from '../../web/compile-flags.js';
+import { compileFlags, outOfFiles, usesHeader } from '../../web/compile-flags.js';
 import { StopReason } from '../../web/editor-states.js';
 import { runProgram } from '../../web/run-program.js';
 import { STANDARDS } from '../../web/standards.js';
@@ -79,11 +79,16 @@ async function compile(flags, source) {
     return { ok: Boolean(tree), messages, bytes: tree?.['p.wasm'] };
 }
 
-// `source` in `standard`, the page's way and plainly: both must agree,
-// and the page's is returned.
+// `source` in `standard`, the page's way (with the header, and without it
+// where clang ran out of files, as the compile worker does) and plainly:
+// both must agree, and the page's is returned.
 async function compiledAlike(source, standard) {
-    const page = await compile(compileFlags(manifest, { source, standard }), source);
-    const plain = await compile(compileFlags(manifest, { source, standard, header: false }), source);
+    const plainFlags = compileFlags(manifest, { source, standard, header: false });
+    let page = await compile(compileFlags(manifest, { source, standard }), source);
+    if (!page.ok && outOfFiles(page.messages)) {
+        page = await compile(plainFlags, source);
+    }
+    const plain = await compile(plainFlags, source);
     assert.equal(page.ok, plain.ok, `accepted alike:\n${page.messages}\n${plain.messages}`);
     assert.equal(page.messages, plain.messages);
     return page;
@@ -106,6 +111,8 @@ describe('a source compiled on the page and plainly, by the same clang', () => {
         ['comments before the includes', `// Sums.\n\n/* two */\n${IO}${MAIN('std::cout << 1 + 2;')}`, '17', true,
             null],
         ['<bits/stdc++.h>', `#include <bits/stdc++.h>\n${MAIN('std::cout << std::max(1, 2);')}`, '17', true, null],
+        ['many headers after <iostream>', `${IO}#include <random>\n#include <thread>\n`
+            + MAIN('std::cout << (std::random_device()() >= 0u);'), '17', true, null],
         ['an error in the source', IO + MAIN('std::cout << x;'), '17', false,
             /p\.cpp:3:18: error: use of undeclared identifier 'x'/],
         ...STANDARDS.map((standard) => [`a chained comparison in C++${standard}`,
