@@ -26,7 +26,7 @@ async function openLinked(sections, editors) {
     }
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
     if (at >= 0 && editors[at] && linked.source !== null) {
-        editors[at].openFromLink(linked.source, linked.input);
+        editors[at].openFromLink(linked.source, linked.input, linked.std);
         sections[at].scrollIntoView();
     } else if (at < 0 && linked.program !== '') {
         // The name is the link's, and so shown as text, visibly and cut

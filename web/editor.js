@@ -29,6 +29,8 @@ import { element, fill, liveOutput, pair, problem, showOutput, showSource, showU
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
+import { StandardControl } from './standard-control.js';
+import { DEFAULT_STANDARD, standardOf } from './standards.js';
 import { splitSource, statementLines } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
@@ -64,7 +66,7 @@ function inputTold(input, running) {
 // lesson's source. Returns { openFromLink }.
 export function addEditor(section, lesson) {
     const editor = new SectionEditor(section, lesson);
-    return { openFromLink: (text, input) => editor.openFromLink(text, input) };
+    return { openFromLink: (text, input, standard) => editor.openFromLink(text, input, standard) };
 }
 
 class SectionEditor {
@@ -79,6 +81,7 @@ class SectionEditor {
         this.edited = false; // whether `source` is the learner's, not the lesson's
         this.input = ''; // the standard input last run or brought by a link
         this.broughtInput = null; // the standard input as a link brought it
+        this.standard = DEFAULT_STANDARD; // the C++ standard last run in or brought by a link
         this.pairing = lesson.unpair; // takes away the pairing shown
         this.box = null; // the EditBox while the editor is open
         this.linkLine = null; // a link made with Link, under the status line
@@ -132,6 +135,7 @@ class SectionEditor {
         };
         this.editButton = button('edit', () => this.edit());
         this.runButton = button('run', () => this.runEdited());
+        this.standardControl = new StandardControl(this.runButton, this.name);
         this.stopButton = button('stop', () => {
             if (this.machine.send(EditorEvent.STOP)) {
                 this.session.stop();
@@ -148,6 +152,7 @@ class SectionEditor {
         const { step } = this.machine;
         this.editButton.hidden = open;
         this.runButton.hidden = !open;
+        this.standardControl.hidden = !open;
         this.stopButton.hidden = !open;
         this.resetButton.hidden = !open && !this.edited;
         this.linkButton.hidden = !open && !this.edited;
@@ -255,13 +260,15 @@ class SectionEditor {
         const { ticket } = this.machine;
         this.source = this.box.area.value;
         this.input = keptInput(this.box.inputArea.value, this.broughtInput);
+        this.standard = this.standardControl.standard;
         this.caret = { offset: this.box.area.selectionStart };
         this.box.lock(true);
         try {
             this.edited = this.source !== await this.lessonText().catch(() => null);
             fill(this.outputPane, element('p', 'placeholder', words('notRunYetCompile', { file: this.file })));
             this.box.showDiagnostics([]);
-            this.showOutcome(await this.session.run({ source: this.source, input: this.input, ticket }));
+            this.showOutcome(await this.session.run({ source: this.source, input: this.input, ticket,
+                standard: this.standard }));
         } finally {
             this.box?.lock(false);
             this.machine.send(EditorEvent.END, ticket);
@@ -328,6 +335,8 @@ class SectionEditor {
         this.source = null;
         this.input = '';
         this.broughtInput = null;
+        this.standard = DEFAULT_STANDARD;
+        this.standardControl.standard = DEFAULT_STANDARD;
         this.edited = false;
         if (hasLink(window.location.hash)) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
@@ -344,7 +353,8 @@ class SectionEditor {
             this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
             return;
         }
-        const url = await linkTo(window.location.href, { program: this.name, source, input });
+        const std = this.box ? this.standardControl.standard : this.standard;
+        const url = await linkTo(window.location.href, { program: this.name, source, input, std });
         let copied = false;
         try {
             await navigator.clipboard.writeText(url.href);
@@ -366,15 +376,18 @@ class SectionEditor {
         this.status.after(this.linkLine);
     }
 
-    // Opens the editor with a source that a link brought, but runs nothing
-    // and loads no compiler until Run is pressed. A link followed while a
-    // run goes on, or with the editor open, takes their place.
-    openFromLink(text, linkedInput = '') {
+    // Opens the editor with a source that a link brought, in the C++
+    // standard that it names, but runs nothing and loads no compiler until
+    // Run is pressed. A link followed while a run goes on, or with the
+    // editor open, takes their place.
+    openFromLink(text, linkedInput = '', standard = DEFAULT_STANDARD) {
         this.machine.send(EditorEvent.CANCEL);
         this.session.stop();
         this.source = inBox(text);
         this.input = linkedInput;
         this.broughtInput = linkedInput;
+        this.standard = standardOf(standard);
+        this.standardControl.standard = this.standard;
         this.edited = true;
         if (this.box) {
             this.box.replace(this.source, linkedInput);

@@ -271,6 +271,11 @@ const WORDS = {
     fileSize: ({ file, bytes, expected }) => `compiler/${file} has ${bytes} bytes, not the ${expected} `
         + 'that the site\'s manifest.json says',
     fileChanged: ({ file }) => `compiler/${file} is not the file that the site's manifest.json says`,
+
+    // The C++ standard that a Run compiles in, chosen beside Run
+    // (standard-control.js).
+    standardLabel: 'Compiled as',
+    standardName: ({ standard }) => `C++${standard}`,
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.

@@ -6,10 +6,11 @@
 // A link is versioned and its parts are named, so that parts can be
 // added without breaking a link made before:
 //
-//   #v=2&program=NAME&source=TEXT&input=TEXT
+//   #v=2&program=NAME&source=TEXT&input=TEXT&std=STANDARD
 //
 // each TEXT UTF-8, deflated and in base64url, which needs no escaping in
-// a fragment; input is left out when there is none, the parts may come
+// a fragment; STANDARD is the C++ standard that the source is compiled
+// in (standards.js); input is left out when there is none, the parts may come
 // in any order, and a part that this page does not know is passed over. The first links had no
 // version, and still open as they did:
 //
@@ -48,6 +49,7 @@ const PARTS = Object.freeze({
     program: 'word',
     source: 'text',
     input: 'text',
+    std: 'word',
 });
 
 // The address `href` with a fragment that carries the parts `parts`

@@ -2,14 +2,15 @@
 // them in its order): a link made with Link opens the editor, in a new tab
 // or in the same one; a link to a program that the page lacks, or to one
 // too large, is told of; a link's carriage returns are line ends in its
-// source and kept in its input; and bidirectional controls in a linked
+// source and kept in its input; a link carries the C++ standard chosen,
+// in which the page compiles; and bidirectional controls in a linked
 // source are told and shown as marks.
 
 import { deflateRawSync } from 'node:zlib';
 import {
     editorStatus, pairs, pressButton, putSource, section, shown, waitLong, waitState,
 } from './driver.mjs';
-import { edit } from './editor.cases.mjs';
+import { beforeReturn, edit } from './editor.cases.mjs';
 import { sourceOf } from './expect.mjs';
 import { check, fail } from './runner.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
@@ -66,7 +67,7 @@ async function linkOpensTheEditorInANewTab(engine, tab, source) {
 // changes only the fragment, opens the editor there as well; without
 // its part `input`, it gives the program none.
 async function linkFollowedInTheSameTab(tab, source, link) {
-    const [, withoutInput] = /^(.*#v=2&program=\w+&source=[\w-]+)&input=[\w-]+$/.exec(link) ?? [];
+    const [, withoutInput] = /^(.*#v=2&program=\w+&source=[\w-]+)&input=[\w-]+&std=17$/.exec(link) ?? [];
     if (!withoutInput) {
         fail(`the link ${link} carries no input`);
     }
@@ -184,6 +185,52 @@ export async function trojanSourceIsToldAndMarked(tab) {
     }
 }
 
+// The C++ standard chosen beside Run: a link carries it, and the page
+// compiles in it, so that a negative value shifted left runs in C++20 and
+// stops as undefined behaviour in C++17.
+async function standardOfALink(tab) {
+    const chosen = `${section('arithdemo')} .editor-standard select`;
+    const choose = (standard) => tab.evaluate((css, value) => {
+        const select = document.querySelector(css);
+        select.value = value;
+        select.dispatchEvent(new Event('change'));
+    }, chosen, standard);
+    const runIn = async (standard) => {
+        await choose(standard);
+        await pressButton(tab, 'arithdemo', 'run');
+        await waitState(tab, 'arithdemo', RUN_ENDS);
+        return (await editorStatus(tab, 'arithdemo')).text;
+    };
+    const linkedSource = beforeReturn(sourceOf('arithdemo'),
+        '    volatile int n = -3;\n    std::cout << (n << 1) << "\\n";');
+    await putSource(tab, 'arithdemo', linkedSource);
+    await choose('20');
+    await pressButton(tab, 'arithdemo', 'link');
+    await waitState(tab, 'arithdemo', [EditorState.LINK]);
+    const link = await tab.evaluate((css) => document.querySelector(css).href, `${section('arithdemo')} .editor-link a`);
+    if (!link.endsWith('&std=20')) {
+        fail(`Link with C++20 chosen made ${link}`);
+    }
+    await pressButton(tab, 'arithdemo', 'reset');
+    await waitState(tab, 'arithdemo', [EditorState.RESET]);
+    await tab.evaluate((href) => {
+        window.location.hash = new URL(href).hash;
+    }, link);
+    await waitState(tab, 'arithdemo', [EditorState.LINKED]);
+    const opened = await tab.evaluate((css) => document.querySelector(css).value, chosen);
+    const in20 = await runIn(opened);
+    const output = (await shown(tab, 'arithdemo')).output;
+    await putSource(tab, 'arithdemo', linkedSource);
+    const in17 = await runIn('17');
+    if (opened !== '20' || !output.includes('\n-6\n') || in20.includes('undefined')
+        || !in17.includes('-3 << 1 shifts a negative value left')) {
+        fail(`C++${opened} from the link: ${JSON.stringify(in20)}, ${JSON.stringify(output)}; C++17: `
+            + `${JSON.stringify(in17)}`);
+    }
+    await pressButton(tab, 'arithdemo', 'reset');
+    await waitState(tab, 'arithdemo', [EditorState.RESET]);
+}
+
 // The link checks, the link made from `source` in arithdemo's editor.
 export async function links(engine, tab, source) {
     let link;
@@ -195,4 +242,5 @@ export async function links(engine, tab, source) {
     await check('a link too large for the editor refused', () => linkTooLargeIsRefused(tab));
     await check('a link\'s carriage returns: line ends in its source, kept in its input',
         () => carriageReturnsOfALink(tab));
+    await check('a link carries the C++ standard chosen, which the page compiles in', () => standardOfALink(tab));
 }
