@@ -28,7 +28,7 @@ import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 
 import { mendBundle, packageFaults } from './package-pins.mjs';
-import { DEFAULT_STANDARD, standardFlag } from '../standards.js';
+import { DEFAULT_STANDARD } from '../standards.js';
 
 const execFileAsync = promisify(execFile);
 
@@ -63,9 +63,11 @@ if (faults.length > 0) {
 // then fails with g++ at home: they are left out. clang 21 makes the
 // chained comparison 1 < x < 3 an error of -Wparentheses, of which g++
 // and clang before it warn, and the lesson shows how it groups: it stays
-// a warning. The standard is the page's default (standards.js); a compile
-// in another one has its -std in this one's place (compile-flags.js).
-const flags = [standardFlag(DEFAULT_STANDARD), '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
+// a warning. The standard is the page's default (DEFAULT_STANDARD of
+// standards.js), written out for the test compile-flags to read; a
+// compile in another one has its -std in this one's place
+// (compile-flags.js).
+const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
     '-Wno-error=parentheses', '-D_LIBCPP_REMOVE_TRANSITIVE_INCLUDES',
     '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS',
     '-ftemplate-depth=128', '-fconstexpr-depth=128', '-isystem', 'include'];
