@@ -27,7 +27,7 @@ import { diagnosticsOf } from './diagnostics.js';
 import { words } from './messages.js';
 import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
 import { Outcome, RunSession } from './run-session.js';
-import { linesThatWrote, runResult, stoppedText } from './run-program.js';
+import { linesThatWrote, runResult, shortName, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
 import { StandardControl } from './standard-control.js';
 import { DEFAULT_STANDARD, standardOf } from './standards.js';
@@ -396,8 +396,12 @@ class SectionEditor {
         }
         const returns = (text.match(/\r/g) ?? []).length;
         const inputReturns = (linkedInput.match(/\r/g) ?? []).length;
+        // A standard that this page does not know (a later page's) is
+        // told, as the default that the source is compiled in instead.
+        const unknown = this.standard === standard ? ''
+            : ` ${words('linkStandardUnknown', { asked: shortName(String(standard)), standard: this.standard })}`;
         this.say(EditorEvent.LINKED, words('linkOpened', { file: this.file, controls: controlsTold(this.source),
-            returns, inputReturns }));
+            returns, inputReturns }) + unknown);
     }
 }
 

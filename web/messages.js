@@ -276,6 +276,8 @@ const WORDS = {
     // (standard-control.js).
     standardLabel: 'Compiled as',
     standardName: ({ standard }) => `C++${standard}`,
+    linkStandardUnknown: ({ asked, standard }) => `The link asks for the C++ standard "${asked}", which this `
+        + `page does not know: it compiles the source as C++${standard}.`,
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.

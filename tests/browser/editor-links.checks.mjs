@@ -185,43 +185,60 @@ export async function trojanSourceIsToldAndMarked(tab) {
     }
 }
 
+// The list beside Run that chooses arithdemo's C++ standard, and what
+// chooses one there.
+const CHOSEN = `${section('arithdemo')} .editor-standard select`;
+const choose = (tab, standard) => tab.evaluate((css, value) => {
+    const select = document.querySelector(css);
+    select.value = value;
+    select.dispatchEvent(new Event('change'));
+}, CHOSEN, standard);
+
+// Resets arithdemo's editor, opens `hash` there as a followed link would,
+// and resolves to { status, standard }: what the editor says and the
+// standard chosen.
+async function openLinkAfterReset(tab, hash) {
+    await pressButton(tab, 'arithdemo', 'reset');
+    await waitState(tab, 'arithdemo', [EditorState.RESET]);
+    await tab.evaluate((fragment) => {
+        window.location.hash = fragment;
+    }, hash);
+    await waitState(tab, 'arithdemo', [EditorState.LINKED]);
+    return { status: (await editorStatus(tab, 'arithdemo')).text,
+        standard: await tab.evaluate((css) => document.querySelector(css).value, CHOSEN) };
+}
+
+// Runs arithdemo's source in `standard`; resolves to the status line.
+async function runIn(tab, standard) {
+    await choose(tab, standard);
+    await pressButton(tab, 'arithdemo', 'run');
+    await waitState(tab, 'arithdemo', RUN_ENDS);
+    return (await editorStatus(tab, 'arithdemo')).text;
+}
+
 // The C++ standard chosen beside Run: a link carries it, and the page
 // compiles in it, so that a negative value shifted left runs in C++20 and
-// stops as undefined behaviour in C++17.
+// stops as undefined behaviour in C++17; a standard that the page does
+// not know, as a later page's link may name, is told, and is C++17.
 async function standardOfALink(tab) {
-    const chosen = `${section('arithdemo')} .editor-standard select`;
-    const choose = (standard) => tab.evaluate((css, value) => {
-        const select = document.querySelector(css);
-        select.value = value;
-        select.dispatchEvent(new Event('change'));
-    }, chosen, standard);
-    const runIn = async (standard) => {
-        await choose(standard);
-        await pressButton(tab, 'arithdemo', 'run');
-        await waitState(tab, 'arithdemo', RUN_ENDS);
-        return (await editorStatus(tab, 'arithdemo')).text;
-    };
-    const linkedSource = beforeReturn(sourceOf('arithdemo'),
-        '    volatile int n = -3;\n    std::cout << (n << 1) << "\\n";');
-    await putSource(tab, 'arithdemo', linkedSource);
-    await choose('20');
+    const source = beforeReturn(sourceOf('arithdemo'), '    volatile int n = -3;\n    std::cout << (n << 1) << "\\n";');
+    await putSource(tab, 'arithdemo', source);
+    await choose(tab, '20');
     await pressButton(tab, 'arithdemo', 'link');
     await waitState(tab, 'arithdemo', [EditorState.LINK]);
     const link = await tab.evaluate((css) => document.querySelector(css).href, `${section('arithdemo')} .editor-link a`);
     if (!link.endsWith('&std=20')) {
         fail(`Link with C++20 chosen made ${link}`);
     }
-    await pressButton(tab, 'arithdemo', 'reset');
-    await waitState(tab, 'arithdemo', [EditorState.RESET]);
-    await tab.evaluate((href) => {
-        window.location.hash = new URL(href).hash;
-    }, link);
-    await waitState(tab, 'arithdemo', [EditorState.LINKED]);
-    const opened = await tab.evaluate((css) => document.querySelector(css).value, chosen);
-    const in20 = await runIn(opened);
-    const output = (await shown(tab, 'arithdemo')).output;
-    await putSource(tab, 'arithdemo', linkedSource);
-    const in17 = await runIn('17');
+    const unknown = await openLinkAfterReset(tab, new URL(link).hash.replace(/&std=20$/, '&std=26'));
+    if (unknown.standard !== '17' || !unknown.status.includes('"26", which this page does not know')) {
+        fail(`a link with std=26 opened ${JSON.stringify(unknown)}`);
+    }
+    const opened = (await openLinkAfterReset(tab, new URL(link).hash)).standard;
+    const in20 = await runIn(tab, opened);
+    const { output } = await shown(tab, 'arithdemo');
+    await putSource(tab, 'arithdemo', source);
+    const in17 = await runIn(tab, '17');
     if (opened !== '20' || !output.includes('\n-6\n') || in20.includes('undefined')
         || !in17.includes('-3 << 1 shifts a negative value left')) {
         fail(`C++${opened} from the link: ${JSON.stringify(in20)}, ${JSON.stringify(output)}; C++17: `
