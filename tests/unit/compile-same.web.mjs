@@ -113,6 +113,8 @@ describe('a source compiled on the page and plainly, by the same clang', () => {
         ['<bits/stdc++.h>', `#include <bits/stdc++.h>\n${MAIN('std::cout << std::max(1, 2);')}`, '17', true, null],
         ['many headers after <iostream>', `${IO}#include <random>\n#include <thread>\n`
             + MAIN('std::cout << (std::random_device()() >= 0u);'), '17', true, null],
+        ['a misspelt include before <iostream>', `#include <iostreem>\n${IO}${MAIN('std::cout << 5;')}`, '17', false,
+            /fatal error: 'iostreem' file not found/],
         ['an error in the source', IO + MAIN('std::cout << x;'), '17', false,
             /p\.cpp:3:18: error: use of undeclared identifier 'x'/],
         ...STANDARDS.map((standard) => [`a chained comparison in C++${standard}`,
