@@ -57,9 +57,12 @@ foreach(flag IN LISTS build_flags)
     string(APPEND errors "  the build compiles with ${flag}, the editor does not\n")
   endif()
 endforeach()
-# Of the standard and the warnings, the editor has the build's alone.
+# Of the standard and the warnings, the editor has the build's alone; but
+# for -Wno-error=NAME, which gives no warning more or less: it keeps one
+# that the editor's clang makes an error by default the warning that g++
+# gives.
 foreach(flag IN LISTS editor)
-  if(flag MATCHES "^-(std=|W[^l,])" AND NOT flag IN_LIST build_flags)
+  if(flag MATCHES "^-(std=|W[^l,])" AND NOT flag MATCHES "^-Wno-error=" AND NOT flag IN_LIST build_flags)
     string(APPEND errors "  the editor compiles with ${flag}, the build does not\n")
   endif()
 endforeach()

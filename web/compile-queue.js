@@ -24,14 +24,15 @@ export class CompileQueue {
         this.lastId = 0;
     }
 
-    // Queues a compile of `source` of the program `name`. Returns
+    // Queues a compile of `source` of the program `name`, in the C++
+    // `standard` (standards.js). Returns
     // { done, stop }: done resolves to what the compiler made, or rejects
     // with { fault }; stop() ends this compile, however far it has come.
     // told({ waiting }) says which program's compile it waits for,
     // told({ starting: true }) that the compiler starts again for it, and
     // told({ compiling: true }) that it has started.
-    add({ name, source, told = () => {} }) {
-        const job = { id: ++this.lastId, name, source, told };
+    add({ name, source, standard, told = () => {} }) {
+        const job = { id: ++this.lastId, name, source, standard, told };
         job.done = new Promise((resolve, reject) => {
             job.resolve = resolve;
             job.reject = reject;
@@ -103,6 +104,6 @@ export class CompileQueue {
         }
         job.timer = this.timers.setTimeout(() => this.end(job, { fault: CompilerFault.TIME }), this.limitMs);
         job.told({ compiling: true });
-        this.compiler.send({ id: job.id, name: job.name, source: job.source });
+        this.compiler.send({ id: job.id, name: job.name, source: job.source, standard: job.standard });
     }
 }

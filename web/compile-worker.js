@@ -12,18 +12,21 @@
 // with { progress: { done, total } } as the compiler's files come (in
 // bytes over the network), then { ready: true } or { failed: { fault,
 // ...values } } (CompilerFault, with a FileFault's values for 'download':
-// the page words them). Then, for each { compile: { id, name, source } },
-// it answers { compiled: { id, ok, diagnostics, bytes, ranges } }: the
-// compiler's messages as text, and when it succeeded the module and its
-// line table (lines.js) for the file name.cpp, or noMain: true when it
-// failed only for want of a main function; reused: true when the
-// source had not changed since its last compile, whose module it is; or
-// { failed: { id, fault, ...values } } when clang itself failed.
+// the page words them). Then, for each { compile: { id, name, source,
+// standard } }, standard one of standards.js's, it answers { compiled: {
+// id, ok, diagnostics, bytes, ranges } }: the compiler's messages as
+// text, and when it succeeded the module and its line table (lines.js)
+// for the file name.cpp, or noMain: true when it failed only for want of
+// a main function; reused: true when the source and standard had not
+// changed since its last compile, whose module it is; or { failed: { id,
+// fault, ...values } } when clang itself failed.
 
+import { compileFlags, outOfFiles, usesHeader } from './compile-flags.js';
 import { loadCompiler, outOfMemory } from './compiler-files.js';
 import { CompilerFault } from './editor-states.js';
 import { lineRanges } from './lines.js';
 import { MAIN_TRACE, mainTraced } from './main-trace.js';
+import { DEFAULT_STANDARD, standardOf } from './standards.js';
 
 // What loadCompiler loaded: the package's module, the site's manifest and
 // the files that every compile gets beside the source.
@@ -71,39 +74,45 @@ function compileFault(error) {
     return { fault: CompilerFault.CRASH, detail: String(error?.message ?? error) };
 }
 
-// The last compile of each program, { source, compiled }, by its name: a
-// Run of a source unchanged since its last compile is answered with the
-// same module (a copy, since each answer hands its bytes to the page)
-// and reused: true, and clang does not run.
+// The last compile of each program, { source, standard, compiled }, by
+// its name: a Run of a source unchanged since its last compile, in the
+// same standard, is answered with the same module (a copy, since each
+// answer hands its bytes to the page) and reused: true, and clang does
+// not run.
 const lastCompile = new Map();
 
 async function compile(request) {
     const last = lastCompile.get(request.name);
-    if (last?.source === request.source) {
+    if (last?.source === request.source && last.standard === request.standard) {
         return { ...last.compiled, id: request.id, bytes: last.compiled.bytes?.slice(), reused: true };
     }
     const compiled = await compileAnew(request);
-    lastCompile.set(request.name, { source: request.source,
+    lastCompile.set(request.name, { source: request.source, standard: request.standard,
         compiled: { ...compiled, bytes: compiled.bytes?.slice() } });
     return compiled;
 }
 
-async function compileAnew({ id, name, source }) {
+async function compileAnew({ id, name, source, standard: asked }) {
     const file = `${name}.cpp`;
     const output = `${name}.wasm`;
+    const standard = standardOf(asked);
+    const withHeader = usesHeader(manifest.header, source, standard);
+    const plainly = () => clang(compileFlags(manifest, { source, standard, header: false }), file, output, source);
     let compiled;
     try {
-        compiled = await clang(manifest.flags, file, output, source);
+        compiled = await clang(compileFlags(manifest, { source, standard }), file, output, source);
     } catch (error) {
-        if (compileFault(error).fault !== CompilerFault.CRASH) {
+        if (compileFault(error).fault !== CompilerFault.CRASH || !withHeader) {
             throw error;
         }
         // clang runs out of descriptors in the package's WASI layer when a
         // source includes many headers beyond the precompiled ones, and
-        // stops: without the precompiled header it does not.
-        const header = manifest.flags.indexOf('-include');
-        compiled = await clang(manifest.flags.filter((flag, n) => n !== header && n !== header + 1),
-            file, output, source);
+        // stops, or says that it cannot open the next (outOfFiles):
+        // without the precompiled header it does not.
+        compiled = await plainly();
+    }
+    if (!compiled.tree && withHeader && outOfFiles(compiled.messages)) {
+        compiled = await plainly();
     }
     // The module's own bytes, in a buffer of their own, for the page to
     // take (the file's view lies in a larger buffer: growing-write.mjs).
@@ -148,7 +157,8 @@ async function load({ load: site, served }) {
     ({ compiler, manifest, support } = loaded);
     postMessage({ ready: true });
     warmUpTimer = setTimeout(() => {
-        warmUp = clang(manifest.flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
+        const flags = compileFlags(manifest, { source: WARM_UP, standard: DEFAULT_STANDARD });
+        warmUp = clang(flags, 'warm-up.cpp', 'warm-up.wasm', WARM_UP).catch(() => {});
     }, WARM_UP_AFTER_MS);
 }
 

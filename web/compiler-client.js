@@ -149,14 +149,15 @@ const compiles = new CompileQueue({
     end: endCompiler,
 }, { limitMs: LIMITS.compileMs });
 
-// Compiles `source` of the program `name`, after the compiles asked for
-// before it, within the page's time for a compile. Returns { done, stop }:
+// Compiles `source` of the program `name` in the C++ `standard`
+// (standards.js), after the compiles asked for before it, within the
+// page's time for a compile. Returns { done, stop }:
 // done resolves to what the compiler made, { ok, bytes, ranges,
 // diagnostics, reused }, or rejects with { fault } when the compile was
 // ended (CompilerFault TIME or STOP) or the compiler failed; stop ends
 // it, with Stop or Reset. told is as CompileQueue's add has it.
-export function compile(name, source, told) {
-    return compiles.add({ name, source, told });
+export function compile(name, source, told, standard) {
+    return compiles.add({ name, source, standard, told });
 }
 
 // The worker that the next run takes, started while its source compiles

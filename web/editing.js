@@ -45,7 +45,8 @@ async function openLinked(sections, editors) {
         (sections[at] ?? sections[0]).prepend(problem(words('exerciseDamaged')));
     } else if (at >= 0 && editors[at] && linked.source !== null) {
         // An exercise's first input is in the box, for the pupil to run.
-        editors[at].openFromLink(linked.source, exercise ? exercise.checks[0]?.input ?? '' : linked.input);
+        editors[at].openFromLink(linked.source, exercise ? exercise.checks[0]?.input ?? '' : linked.input,
+            linked.std);
         editors[at].setExercise(exercise);
         sections[at].scrollIntoView();
     } else if (at < 0 && linked.program !== '') {

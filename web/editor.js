@@ -29,9 +29,11 @@ import { SectionExercises } from './exercise-view.js';
 import { words } from './messages.js';
 import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
 import { Outcome, RunSession } from './run-session.js';
-import { linesThatWrote, runResult, stoppedText } from './run-program.js';
+import { linesThatWrote, runResult, shortName, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
 import { copyText, linkView } from './share-view.js';
+import { StandardControl } from './standard-control.js';
+import { DEFAULT_STANDARD, standardOf } from './standards.js';
 import { splitSource, statementLines } from './statements.js';
 
 const MB = (bytes) => (bytes / 1e6).toFixed(0);
@@ -69,7 +71,7 @@ function inputTold(input, running) {
 export function addEditor(section, lesson) {
     const editor = new SectionEditor(section, lesson);
     return {
-        openFromLink: (text, input) => editor.openFromLink(text, input),
+        openFromLink: (text, input, standard) => editor.openFromLink(text, input, standard),
         lessonText: () => editor.lessonText(),
         setExercise: (exercise) => editor.exercises.set(exercise),
         worksheetItem: () => editor.exercises.worksheetItem(),
@@ -88,6 +90,7 @@ class SectionEditor {
         this.edited = false; // whether `source` is the learner's, not the lesson's
         this.input = ''; // the standard input last run or brought by a link
         this.broughtInput = null; // the standard input as a link brought it
+        this.standard = DEFAULT_STANDARD; // the C++ standard last run in or brought by a link
         this.pairing = lesson.unpair; // takes away the pairing shown
         this.box = null; // the EditBox while the editor is open
         this.linkLine = null; // a link made with Link, under the status line
@@ -144,6 +147,7 @@ class SectionEditor {
         };
         this.editButton = button('edit', () => this.edit());
         this.runButton = button('run', () => this.runEdited());
+        this.standardControl = new StandardControl(this.runButton, this.name);
         this.stopButton = button('stop', () => {
             if (this.machine.send(EditorEvent.STOP)) {
                 this.session.stop();
@@ -160,6 +164,7 @@ class SectionEditor {
         const { step } = this.machine;
         this.editButton.hidden = open;
         this.runButton.hidden = !open;
+        this.standardControl.hidden = !open;
         this.stopButton.hidden = !open;
         this.resetButton.hidden = !open && !this.edited;
         this.linkButton.hidden = !open && !this.edited;
@@ -290,13 +295,15 @@ class SectionEditor {
         const { ticket } = this.machine;
         this.source = this.box.area.value;
         this.input = keptInput(this.box.inputArea.value, this.broughtInput);
+        this.standard = this.standardControl.standard;
         this.caret = { offset: this.box.area.selectionStart };
         this.box.lock(true);
         try {
             this.edited = this.source !== await this.lessonText().catch(() => null);
             fill(this.outputPane, element('p', 'placeholder', words('notRunYetCompile', { file: this.file })));
             this.box.showDiagnostics([]);
-            this.showOutcome(await this.session.run({ source: this.source, input: this.input, ticket }));
+            this.showOutcome(await this.session.run({ source: this.source, input: this.input, ticket,
+                standard: this.standard }));
         } finally {
             this.box?.lock(false);
             this.machine.send(EditorEvent.END, ticket);
@@ -364,6 +371,8 @@ class SectionEditor {
         this.source = null;
         this.input = '';
         this.broughtInput = null;
+        this.standard = DEFAULT_STANDARD;
+        this.standardControl.standard = DEFAULT_STANDARD;
         this.edited = false;
         this.exercises.set(null);
         if (hasLink(window.location.hash)) {
@@ -383,7 +392,8 @@ class SectionEditor {
             this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
             return;
         }
-        const url = linkTo(window.location.href, { program: this.name, source, input }, this.lessonSource);
+        const std = this.box ? this.standardControl.standard : this.standard;
+        const url = linkTo(window.location.href, { program: this.name, source, input, std }, this.lessonSource);
         const copied = await copyText(url.href);
         // The link itself is under the status line, which a screen reader
         // reads out: its text is the whole address.
@@ -397,15 +407,18 @@ class SectionEditor {
         this.status.after(this.linkLine);
     }
 
-    // Opens the editor with a source that a link brought, but runs nothing
-    // and loads no compiler until Run is pressed. A link followed while a
-    // run goes on, or with the editor open, takes their place.
-    openFromLink(text, linkedInput = '') {
+    // Opens the editor with a source that a link brought, in the C++
+    // standard that it names, but runs nothing and loads no compiler until
+    // Run is pressed. A link followed while a run goes on, or with the
+    // editor open, takes their place.
+    openFromLink(text, linkedInput = '', standard = DEFAULT_STANDARD) {
         this.machine.send(EditorEvent.CANCEL);
         this.session.stop();
         this.source = inBox(text);
         this.input = linkedInput;
         this.broughtInput = linkedInput;
+        this.standard = standardOf(standard);
+        this.standardControl.standard = this.standard;
         this.edited = true;
         if (this.box) {
             this.box.replace(this.source, linkedInput);
@@ -418,8 +431,12 @@ class SectionEditor {
         this.lessonText().then(() => this.nameAsChanged(), () => {});
         const returns = (text.match(/\r/g) ?? []).length;
         const inputReturns = (linkedInput.match(/\r/g) ?? []).length;
+        // A standard that this page does not know (a later page's) is
+        // told, as the default that the source is compiled in instead.
+        const unknown = this.standard === standard ? ''
+            : ` ${words('linkStandardUnknown', { asked: shortName(String(standard)), standard: this.standard })}`;
         this.say(EditorEvent.LINKED, words('linkOpened', { file: this.file, controls: controlsTold(this.source),
-            returns, inputReturns }));
+            returns, inputReturns }) + unknown);
     }
 }
 

@@ -413,6 +413,13 @@ const WORDS = {
     hostFailed: 'Press Run to try again; if it fails again, the web host is at fault, with the site\'s '
         + 'compiler folder incomplete or damaged there: whoever looks after the site can check it as its '
         + 'HOSTING.md says.',
+
+    // The C++ standard that a Run compiles in, chosen beside Run
+    // (standard-control.js).
+    standardLabel: 'Compiled as',
+    standardName: ({ standard }) => `C++${standard}`,
+    linkStandardUnknown: ({ asked, standard }) => `The link asks for the C++ standard "${asked}", which this `
+        + `page does not know: it compiles the source as C++${standard}.`,
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.

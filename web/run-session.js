@@ -108,10 +108,11 @@ export class RunSession {
         }
     }
 
-    // Runs `source` with `input` as its standard input; resolves to the
-    // outcome, { kind, ... } (Outcome). `ticket` is the run's (the
-    // machine's, once Run was allowed).
-    async run({ source, input, ticket }) {
+    // Runs `source`, compiled in the C++ `standard` (standards.js), with
+    // `input` as its standard input; resolves to the outcome, { kind, ...
+    // } (Outcome). `ticket` is the run's (the machine's, once Run was
+    // allowed).
+    async run({ source, input, ticket, standard }) {
         const why = this.client.tooLong(source, this.file);
         if (why) {
             return this.outcome(ticket, EditorEvent.REFUSE, { kind: Outcome.REFUSED, why });
@@ -120,7 +121,7 @@ export class RunSession {
         if (fault) {
             return this.compileFault(ticket, fault);
         }
-        const compiled = await this.compile(source, ticket);
+        const compiled = await this.compile(source, ticket, standard);
         if (compiled.kind) {
             return compiled;
         }
@@ -139,7 +140,7 @@ export class RunSession {
 
     // Compiles `source`: resolves to what the compiler made, or to an
     // outcome when nothing is to run.
-    async compile(source, ticket) {
+    async compile(source, ticket, standard) {
         if (!this.step(EditorEvent.COMPILE, ticket)) {
             return { kind: Outcome.OVERTAKEN };
         }
@@ -154,7 +155,7 @@ export class RunSession {
                 this.onStep(step, { behind: told.waiting });
             }
             waited ||= Boolean(told.waiting);
-        });
+        }, standard);
         this.stopNow = job.stop;
         try {
             return await job.done;

@@ -6,10 +6,11 @@
 // A link is versioned and its parts are named, so that parts can be
 // added without breaking a link made before:
 //
-//   #v=3&program=NAME&source=CHECK.TEXT&input=TEXT
+//   #v=3&program=NAME&source=CHECK.TEXT&input=TEXT&std=STANDARD
 //
 // each TEXT UTF-8, deflated (deflate.js) and in base64url, which needs no
-// escaping in a fragment; input is left out when there is none, the parts
+// escaping in a fragment; STANDARD is the C++ standard that the source is
+// compiled in (standards.js); input is left out when there is none, the parts
 // may come in any order, and a part that this page does not know is
 // passed over. A changed lesson program is mostly the lesson's source,
 // which the page has: so the source is deflated with the lesson's source
@@ -75,6 +76,7 @@ const PARTS = Object.freeze({
     program: 'word',
     source: 'source',
     input: 'text',
+    std: 'word',
     // An exercise (exercise.js), and a worksheet of exercises.
     task: 'text',
     inputs: 'list',

@@ -4,15 +4,16 @@
 // with Link opens the editor, in a new tab or in the same one; a link to
 // a program that the page lacks, or to one too large, is told of; a
 // link's carriage returns are line ends in its source and kept in its
-// input; and bidirectional controls in a linked source are told and shown
-// as marks.
+// input; a link carries the C++ standard chosen, in which the page
+// compiles; and bidirectional controls in a linked source are told and
+// shown as marks.
 
 import { deflateRawSync } from 'node:zlib';
 import { qrCode, qrPath } from '../../web/qr-code.js';
 import {
     editorStatus, pairs, pressButton, putSource, section, shown, waitLong, waitState,
 } from './driver.mjs';
-import { edit } from './editor.cases.mjs';
+import { beforeReturn, edit } from './editor.cases.mjs';
 import { sourceOf } from './expect.mjs';
 import { check, fail } from './runner.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
@@ -76,7 +77,7 @@ async function linkMadeAndCopied(tab, source) {
     await putSource(tab, 'arithdemo', source, 'ü 1\n');
     const made = await linkPressed(tab, 'arithdemo');
     expectLinkCopied(made, 'clipboard');
-    if (!/#v=3&program=arithdemo&source=[\w-]{4}\.[\w-]+&input=[\w-]+$/.test(made.link) || made.link.length > 150) {
+    if (!/#v=3&program=arithdemo&source=[\w-]{4}\.[\w-]+&input=[\w-]+&std=17$/.test(made.link) || made.link.length > 150) {
         fail(`Link of arithdemo with one line changed made ${made.link}`);
     }
     const linkTold = (await editorStatus(tab, 'arithdemo')).text;
@@ -122,7 +123,7 @@ async function linkOpensTheEditorInANewTab(engine, source, link) {
 // changes only the fragment, opens the editor there as well; without
 // its part `input`, it gives the program none.
 async function linkFollowedInTheSameTab(tab, source, link) {
-    const [, withoutInput] = /^(.*#v=3&program=\w+&source=[\w.-]+)&input=[\w-]+$/.exec(link) ?? [];
+    const [, withoutInput] = /^(.*#v=3&program=\w+&source=[\w.-]+)&input=[\w-]+&std=17$/.exec(link) ?? [];
     if (!withoutInput) {
         fail(`the link ${link} carries no input`);
     }
@@ -240,6 +241,69 @@ export async function trojanSourceIsToldAndMarked(tab) {
     }
 }
 
+// The list beside Run that chooses arithdemo's C++ standard, and what
+// chooses one there.
+const CHOSEN = `${section('arithdemo')} .editor-standard select`;
+const choose = (tab, standard) => tab.evaluate((css, value) => {
+    const select = document.querySelector(css);
+    select.value = value;
+    select.dispatchEvent(new Event('change'));
+}, CHOSEN, standard);
+
+// Resets arithdemo's editor, opens `hash` there as a followed link would,
+// and resolves to { status, standard }: what the editor says and the
+// standard chosen.
+async function openLinkAfterReset(tab, hash) {
+    await pressButton(tab, 'arithdemo', 'reset');
+    await waitState(tab, 'arithdemo', [EditorState.RESET]);
+    await tab.evaluate((fragment) => {
+        window.location.hash = fragment;
+    }, hash);
+    await waitState(tab, 'arithdemo', [EditorState.LINKED]);
+    return { status: (await editorStatus(tab, 'arithdemo')).text,
+        standard: await tab.evaluate((css) => document.querySelector(css).value, CHOSEN) };
+}
+
+// Runs arithdemo's source in `standard`; resolves to the status line.
+async function runIn(tab, standard) {
+    await choose(tab, standard);
+    await pressButton(tab, 'arithdemo', 'run');
+    await waitState(tab, 'arithdemo', RUN_ENDS);
+    return (await editorStatus(tab, 'arithdemo')).text;
+}
+
+// The C++ standard chosen beside Run: a link carries it, and the page
+// compiles in it, so that a negative value shifted left runs in C++20 and
+// stops as undefined behaviour in C++17; a standard that the page does
+// not know, as a later page's link may name, is told, and is C++17.
+async function standardOfALink(tab) {
+    const source = beforeReturn(sourceOf('arithdemo'), '    volatile int n = -3;\n    std::cout << (n << 1) << "\\n";');
+    await putSource(tab, 'arithdemo', source);
+    await choose(tab, '20');
+    await pressButton(tab, 'arithdemo', 'link');
+    await waitState(tab, 'arithdemo', [EditorState.LINK]);
+    const link = await tab.evaluate((css) => document.querySelector(css).href, `${section('arithdemo')} .editor-link a`);
+    if (!link.endsWith('&std=20')) {
+        fail(`Link with C++20 chosen made ${link}`);
+    }
+    const unknown = await openLinkAfterReset(tab, new URL(link).hash.replace(/&std=20$/, '&std=26'));
+    if (unknown.standard !== '17' || !unknown.status.includes('"26", which this page does not know')) {
+        fail(`a link with std=26 opened ${JSON.stringify(unknown)}`);
+    }
+    const opened = (await openLinkAfterReset(tab, new URL(link).hash)).standard;
+    const in20 = await runIn(tab, opened);
+    const { output } = await shown(tab, 'arithdemo');
+    await putSource(tab, 'arithdemo', source);
+    const in17 = await runIn(tab, '17');
+    if (opened !== '20' || !output.includes('\n-6\n') || in20.includes('undefined')
+        || !in17.includes('-3 << 1 shifts a negative value left')) {
+        fail(`C++${opened} from the link: ${JSON.stringify(in20)}, ${JSON.stringify(output)}; C++17: `
+            + `${JSON.stringify(in17)}`);
+    }
+    await pressButton(tab, 'arithdemo', 'reset');
+    await waitState(tab, 'arithdemo', [EditorState.RESET]);
+}
+
 // The link checks, the link made from `source` in arithdemo's editor.
 export async function links(engine, tab, source) {
     let link;
@@ -253,4 +317,5 @@ export async function links(engine, tab, source) {
     await check('a link too large for the editor refused', () => linkTooLargeIsRefused(tab));
     await check('a link\'s carriage returns: line ends in its source, kept in its input',
         () => carriageReturnsOfALink(tab));
+    await check('a link carries the C++ standard chosen, which the page compiles in', () => standardOfALink(tab));
 }

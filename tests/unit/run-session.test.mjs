@@ -220,6 +220,19 @@ const adding = (queue, job) => {
 const tick = () => new Promise((resolve) => setTimeout(resolve));
 
 describe('CompileQueue', () => {
+    it('sends the compiler the standard that a Run compiles in', async () => {
+        const sent = [];
+        const queue = new CompileQueue({ ...worker().compiler, send: (request) => sent.push(request) },
+            { limitMs: 30000, timers: worker().timers });
+        const client = { ...standIn(), compile: (name, source, told, standard) => queue.add({ name, source, told,
+            standard }) };
+        const { machine, runSession } = session(client);
+        assert.ok(machine.send(EditorEvent.RUN));
+        runSession.run({ source: 'int main() {}', input: '', ticket: machine.ticket, standard: '20' });
+        await tick();
+        assert.deepEqual(sent, [{ id: 1, name: 'maskdemo', source: 'int main() {}', standard: '20' }]);
+    });
+
     it('compiles one source at a time, telling one that waits whose compile it waits for', async () => {
         const { log, timers, compiler } = worker();
         const queue = new CompileQueue(compiler, { limitMs: 30000, timers });

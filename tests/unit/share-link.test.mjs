@@ -38,6 +38,12 @@ const fragment = (program, ...parts) => `#edit=${[program, ...parts.map((part) =
 const SOURCE = '#include <iostream>\nint main() { std::cout << "ü ≠ \\u202e" << 1 + 2 << "\\n"; }\n';
 
 describe('linkTo and linkedSource', () => {
+    it('carry the C++ standard that the source is compiled in, as a word', async () => {
+        const url = await linkTo('https://school.example/lesson/', { program: 'maskdemo', source: SOURCE, std: '20' });
+        assert.match(url.hash, /&std=20$/);
+        assert.deepEqual(await linkedSource(url.hash), { program: 'maskdemo', source: SOURCE, input: '', std: '20' });
+    });
+
     it('carry a source and its input there and back, in the fragment alone, with a version', async () => {
         // Made at once, within the click on Link: no promise.
         const url = linkTo('https://school.example/lesson/?class=3b#maskdemo',

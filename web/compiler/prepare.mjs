@@ -29,6 +29,7 @@ import { pathToFileURL } from 'node:url';
 
 import { DICTIONARY, compressAll } from './compress.mjs';
 import { mendBundle, packageFaults } from './package-pins.mjs';
+import { DEFAULT_STANDARD } from '../standards.js';
 
 const [packageDir, unbufferedSource, licenses, out, brotli, cache] = process.argv.slice(2);
 const gen = join(packageDir, 'gen');
@@ -54,7 +55,19 @@ if (faults.length > 0) {
 // one about 300 deep), far short of native clang's limits of 1,024 and
 // 512: with limits well below that, such a recursion ends in clang's own
 // message. The folder include/ holds the project's <bits/stdc++.h>.
+//
+// The page compiles as clang does on a PC, with the same messages. libc++
+// includes headers in its own beyond what the standard asks, which a
+// program leans on without knowing (pow and sqrt through <iostream>) and
+// then fails with g++ at home: they are left out. clang 21 makes the
+// chained comparison 1 < x < 3 an error of -Wparentheses, of which g++
+// and clang before it warn, and the lesson shows how it groups: it stays
+// a warning. The standard is the page's default (DEFAULT_STANDARD of
+// standards.js), written out for the test compile-flags to read; a
+// compile in another one has its -std in this one's place
+// (compile-flags.js).
 const flags = ['-std=c++17', '-fno-exceptions', '-Wall', '-Wextra', '-Wpedantic',
+    '-Wno-error=parentheses', '-D_LIBCPP_REMOVE_TRANSITIVE_INCLUDES',
     '-O0', '-gline-tables-only', '-D_WASI_EMULATED_SIGNAL', '-D_WASI_EMULATED_PROCESS_CLOCKS',
     '-ftemplate-depth=128', '-fconstexpr-depth=128', '-isystem', 'include'];
 // Undefined behaviour that learners of the operators meet is checked for,
@@ -78,9 +91,13 @@ const libraries = ['-lwasi-emulated-signal', '-lwasi-emulated-process-clocks'];
 // pointer round rather than overwriting them, and the page reads the
 // pointer, which the module exports, to tell that it did (wasi.js).
 const stack = ['-Wl,--stack-first', '-Wl,-z,stack-size=8388608', '-Wl,--export=__stack_pointer'];
-// The lesson's headers, read in once from the precompiled header, which
-// clang finds beside the header that -include names.
-const header = '#include <cstdio>\n#include <cstdlib>\n#include <iostream>\n';
+// <iostream>, which nearly every program includes, read in once from the
+// precompiled header, which clang finds beside the header that -include
+// names. It is made for the default standard alone, and a compile uses it
+// only where including it first changes nothing (compile-flags.js): a
+// source that includes it among the includes that it begins with.
+const includes = ['iostream'];
+const header = includes.map((name) => `#include <${name}>\n`).join('');
 // The header is made with the templates that its own code uses already
 // instantiated (<iostream>'s streams, above all), which a compile would
 // otherwise instantiate again each time; and a compile that uses it does
@@ -166,7 +183,8 @@ for (const [name, size] of Object.entries(compressed)) {
 const words = readFileSync(join(out, DICTIONARY));
 files[DICTIONARY] = { bytes: words.length, sha256: createHash('sha256').update(words).digest('hex') };
 writeFileSync(join(out, 'manifest.json'), `${JSON.stringify({
-    flags: [...flags, ...checks, ...usingHeader, ...unverified],
+    flags: [...flags, ...checks, ...unverified],
+    header: { includes, standard: DEFAULT_STANDARD, flags: usingHeader },
     link: ['unbuffered.o', 'undefined.o', ...libraries, ...stack],
     support: Object.keys(support),
     dictionary: DICTIONARY,
