@@ -236,8 +236,12 @@ const WORDS = {
     // The box and the list of the compiler's messages (edit-box.js,
     // diagnostics.js): the notes from inside the C++ library folded away,
     // and the page's own notes on a source.
+    notesFolded: ({ count: notes }) => `(${plural(notes, 'note')} from inside the C++ library, left out here)`,
+    showFoldedNotes: ({ count: notes }) => `Show the compiler's messages in full, with the ${plural(notes, 'note')} `
+        + 'from inside the C++ library',
     ownNote: ({ file, line, column }) => `${file}:${line}:${column}: a note of the page's own, where the compiler `
         + 'says nothing:',
+    ownNotesHeading: 'The page\'s notes',
     // The page's own sentence under the compiler's message for each of the
     // mistakes that learners of the operators make most, which mistakes.js
     // tells from the message and the source.
