@@ -8,8 +8,8 @@
 
 import { takeKeys } from './code-keys.js';
 import { controlsNote, marked, visibly } from './controls.js';
-import { lineCount, sourceLines } from './compiler-client.js';
-import { listed } from './diagnostics.js';
+import { lineCount } from './compiler-client.js';
+import { isError, listed, messageLines, toldOnce } from './diagnostics.js';
 import { LIMITS } from './limits.js';
 import { words } from './messages.js';
 import { element, wordsNodes } from './render.js';
@@ -68,41 +68,100 @@ export function controlsTold(text) {
 }
 
 // The compiler's messages about `file`, `text`, in a box of their own
-// that the keyboard can reach and scroll when they are wider than it,
-// their control characters as marks. A long text is cut after the
-// editor's limit of lines, and a button after the box shows the rest;
-// returns the box and, when it is cut, the button.
-export function messagesBox(file, text) {
+// that the keyboard can reach, their long lines wrapped, their control
+// characters as marks, the page's sentence under each common mistake of
+// `found` (diagnosticsOf's) and the notes from inside the C++ library
+// folded away, with a button after the box that shows the messages in
+// full. A long text is cut after the editor's limit of lines, and a
+// button shows the rest. Then the page's own notes of `found`. Returns
+// the box, its buttons and the notes.
+export function messagesBox(file, text, found = []) {
+    if (!text) {
+        return ownNotes(found);
+    }
     const box = element('pre', 'listing compiler-messages');
     box.tabIndex = 0;
     box.setAttribute('role', 'region');
     box.setAttribute('aria-label', words('compilerMessagesNamed', { file }));
-    const cut = nthLineEnd(text, LIMITS.messageLines);
-    box.append(...visibly(cut < 0 ? text : text.slice(0, cut + 1)).nodes);
-    if (cut < 0 || cut === text.length - 1) {
-        return [box];
+    let more = [];
+    const show = (lines) => {
+        more.forEach((button) => button.remove());
+        box.replaceChildren();
+        more = shownLines(box, lines);
+        return more;
+    };
+    const lines = messageLines(text, file, found);
+    const nodes = [box, ...show(lines)];
+    const folded = lines.reduce((sum, line) => sum + (line.folded ?? 0), 0);
+    if (folded > 0) {
+        const full = button('more-messages', words('showFoldedNotes', { count: folded }));
+        full.addEventListener('click', () => {
+            full.replaceWith(...show(messageLines(text, file, found, false)));
+            box.focus();
+        });
+        nodes.push(full);
     }
-    const rest = text.slice(cut + 1);
-    const more = element('button', 'more-messages', words('showMoreMessages', { lines: sourceLines(rest) }));
-    more.type = 'button';
+    return [...nodes, ...ownNotes(found)];
+}
+
+// What the output shows of the messages of a compile that ran: the
+// compiler's warnings, and the page's own notes.
+export function warningsShown(file, text, found) {
+    return text ? [element('h4', '', words('compilerWarnings')), ...messagesBox(file, text, found)]
+        : ownNotes(found);
+}
+
+function button(className, text) {
+    const node = element('button', className, text);
+    node.type = 'button';
+    return node;
+}
+
+// Puts the first of `lines` (messageLines's) in `box`, as many as the
+// editor's limit; returns a button that shows the others, when there
+// are more.
+function shownLines(box, lines) {
+    box.append(...lines.slice(0, LIMITS.messageLines).map(lineNode));
+    const rest = lines.slice(LIMITS.messageLines);
+    if (rest.length === 0) {
+        return [];
+    }
+    const more = button('more-messages', words('showMoreMessages', { lines: rest.length }));
     more.addEventListener('click', () => {
-        box.append(...visibly(rest).nodes);
+        box.append(...rest.map(lineNode));
         more.remove();
         box.focus();
     });
-    return [box, more];
+    return [more];
 }
 
-// The index of the `n`th line end of `text`, or -1 when it has fewer.
-function nthLineEnd(text, n) {
-    let at = -1;
-    for (let seen = 0; seen < n; seen++) {
-        at = text.indexOf('\n', at + 1);
-        if (at < 0) {
-            return -1;
-        }
+// One of messageLines's lines as the box shows it, a line of its own.
+function lineNode({ text, code, told, folded }) {
+    const node = element('span', (told && 'mistake') || (folded && 'folded') || `message-line${code ? ' code' : ''}`);
+    if (told) {
+        node.append(...wordsNodes(told.key, told.values));
+    } else if (folded) {
+        node.append(words('notesFolded', { count: folded }));
+    } else {
+        node.append(...visibly(text).nodes);
     }
-    return at;
+    node.append('\n');
+    return node;
+}
+
+// The page's own notes of `found`, under a heading, or nothing.
+function ownNotes(found) {
+    const notes = found.filter(({ kind }) => kind === 'note');
+    if (notes.length === 0) {
+        return [];
+    }
+    const list = element('ul', 'own-notes');
+    list.append(...notes.map(({ text, told }) => {
+        const item = element('li', '', text);
+        item.append(element('br'), ...wordsNodes(told.key, told.values));
+        return item;
+    }));
+    return [element('h4', '', words('ownNotesHeading')), list];
 }
 
 // A textarea for code, which no browser corrects or completes.
@@ -271,19 +330,22 @@ export class EditBox {
         this.locked.hidden = !on;
     }
 
-    // Shows the messages `found`, each { line, column, kind, text }, under
-    // the text, and marks their lines beside it.
+    // Shows the messages `found`, each { line, column, kind, text, told },
+    // under the text, the page's sentence under each that has one, and
+    // marks their lines beside it: an error's mark before a warning's,
+    // and a warning's before one of the page's own notes.
     showDiagnostics(found) {
         const { area, list } = this;
         const marks = new Map();
+        const rank = (kind) => (isError(kind) ? 2 : Number(kind === 'warning'));
         for (const { line, kind } of found) {
-            if (!marks.has(line) || kind !== 'warning') {
+            if (!marks.has(line) || rank(kind) > rank(marks.get(line))) {
                 marks.set(line, kind);
             }
         }
         this.number(marks);
-        const shown = listed(found, LIMITS.messagesListed);
-        const items = shown.map(({ line, column, text }) => {
+        const shown = toldOnce(listed(found, LIMITS.messagesListed));
+        const items = shown.map(({ line, column, text, told }, n) => {
             const item = element('li');
             const go = element('button', 'diagnostic', marked(text));
             go.type = 'button';
@@ -292,6 +354,13 @@ export class EditBox {
                 this.showLine(line);
             });
             item.append(go);
+            if (told) {
+                const said = element('p', 'mistake');
+                said.id = `${list.id}-${n + 1}`;
+                said.append(...wordsNodes(told.key, told.values));
+                go.setAttribute('aria-describedby', said.id);
+                item.append(said);
+            }
             return item;
         });
         if (found.length > shown.length) {
@@ -300,7 +369,7 @@ export class EditBox {
         }
         list.replaceChildren(...items);
         list.hidden = found.length === 0;
-        area.setAttribute('aria-invalid', String(found.some(({ kind }) => kind !== 'warning')));
+        area.setAttribute('aria-invalid', String(found.some(({ kind }) => isError(kind))));
         area.setAttribute('aria-describedby', found.length > 0 ? `${this.keys.id} ${list.id}` : this.keys.id);
     }
 

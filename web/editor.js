@@ -20,7 +20,7 @@ import {
     compile, compilerMissing, hasCompilerStarted, isCompilerReady, loadCompiler, prepareRun, quarters,
     runCompiled, tooLong, unavailableText,
 } from './compiler-client.js';
-import { EditBox, controlsTold, inBox, keptInput, lineStart, messagesBox } from './edit-box.js';
+import { EditBox, controlsTold, inBox, keptInput, lineStart, messagesBox, warningsShown } from './edit-box.js';
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
 import { diagnosticsOf } from './diagnostics.js';
@@ -332,9 +332,7 @@ class SectionEditor {
             wrote,
         };
         const notes = element('div', 'editor-notes');
-        if (compiled.diagnostics) {
-            notes.append(element('h4', '', words('compilerWarnings')), ...messagesBox(file, compiled.diagnostics));
-        }
+        notes.append(...warningsShown(file, compiled.diagnostics, found));
         // The status line is what a screen reader reads out: it says why
         // the run stopped, as the output pane does; of a program refused
         // before it ran, that alone.
@@ -518,7 +516,7 @@ const OUTCOMES = {
         // linker's form.
         const told = compiled.noMain ? `${compiled.diagnostics}${words('noMain', { file: view.file })}\n`
             : compiled.diagnostics;
-        const messages = messagesBox(view.file, told);
+        const messages = messagesBox(view.file, told, found);
         fill(view.outputPane, problem(words('didNotCompile', { file: view.file })), ...messages);
         (view.box.diagnostics()[0] ?? messages[0]).focus();
     },

@@ -265,6 +265,74 @@ const WORDS = {
         + 'server or to serve from this computer with "python3 -m http.server" (its HOSTING.md tells how). '
         + 'The lesson itself works as before.',
 
+    // The box and the list of the compiler's messages (edit-box.js,
+    // diagnostics.js): the notes from inside the C++ library folded away,
+    // and the page's own notes on a source.
+    notesFolded: ({ count: notes }) => `(${plural(notes, 'note')} from inside the C++ library, left out here)`,
+    showFoldedNotes: ({ count: notes }) => `Show the compiler's messages in full, with the ${plural(notes, 'note')} `
+        + 'from inside the C++ library',
+    ownNote: ({ file, line, column }) => `${file}:${line}:${column}: a note of the page's own, where the compiler `
+        + 'says nothing:',
+    ownNotesHeading: 'The page\'s notes',
+    // The page's own sentence under the compiler's message for each of the
+    // mistakes that learners of the operators make most, which mistakes.js
+    // tells from the message and the source.
+    mistakeSemicolon: 'Each statement ends with a semicolon, and this one has none: put a `;` where the '
+        + 'compiler\'s mark is.',
+    mistakeUnclosed: ({ open, close }) => `A \`${open}\` is not closed: each \`${open}\` needs its \`${close}\`, `
+        + 'and the compiler\'s note shows the one that is still open.',
+    mistakeNeedsStd: ({ name }) => `\`${name}\` is a name of the C++ library, whose names are all in \`std\`: `
+        + `write \`std::${name}\`, or put \`using namespace std;\` under the includes.`,
+    mistakeNeedsHeader: ({ name, header }) => `\`${name}\` is declared in the header \`<${header}>\`, which this `
+        + `file does not include: put \`#include <${header}>\` at its top.`,
+    mistakeUndeclared: ({ name }) => `\`${name}\` is used here but not declared: check its spelling, capitals `
+        + 'too, and that it is declared before this line, in this block or in one around it.',
+    mistakeAssignedInCondition: 'A single `=` gives the variable a new value, and the condition is then that '
+        + 'value, true unless it is 0: to compare, write `==`.',
+    mistakeComparedNotAssigned: '`==` only compares, and nothing keeps the answer: to give the variable a new '
+        + 'value, write a single `=`.',
+    mistakeXorForPower: ({ left, right, result }) => 'In C++ `^` is exclusive or, bit by bit, not a power: '
+        + `\`${left} ^ ${right}\` is ${result}. For a power, multiply (\`x * x\`), or use \`std::pow(${left}, ${right})\` `
+        + 'from `<cmath>`, which gives a double.',
+    mistakeChainedComparison: 'C++ works `a < b < c` out as `(a < b) < c`: the first comparison gives true or '
+        + 'false, 1 or 0, and that is compared with `c`. To ask whether `b` lies between them, write '
+        + '`a < b && b < c`.',
+    mistakeStreamArrows: 'The arrows point the way the value goes: `cin >> x` reads a value into `x`, and '
+        + '`cout << x` writes `x` out.',
+    mistakeStreamFirst: ({ op }) => `\`<<\` is worked out before \`${op}\`, so the \`${op}\` is applied to the `
+        + `stream, \`cout << …\`, not to the values: put what is to be written in brackets, as \`cout << (a ${op} b)\`.`,
+    mistakeEndlInCalculation: '`<<` is worked out before `^`, `&`, `|` and the comparisons, so `endl` is taken '
+        + 'into the calculation on its left instead of being written: put that calculation in brackets, as '
+        + '`cout << (a ^ b) << endl`.',
+    mistakeRemainderOfFraction: '`%`, the remainder, works on whole numbers only (`int`, `long` and the like): '
+        + 'for a `double`, use `std::fmod(x, y)` from `<cmath>`.',
+    mistakeTextPlusNumber: 'Text in quotes and a number do not join with `+` (with a whole number, `+` moves '
+        + 'the start of the text on by that many characters). With `cout`, write each after a `<<` of its own, '
+        + 'as `cout << "Score: " << score`; to make a `std::string`, write `"Score: " + std::to_string(score)`.',
+    mistakeUnaryForCompound: ({ op }) => `\`x =${op} 2\` reads as \`x = ${op}2\`, which gives \`x\` the value `
+        + `${op}2: to ${op === '-' ? 'take 2 from it' : 'add 2 to it'}, write \`x ${op}= 2\`, the \`${op}\` before `
+        + 'the `=`.',
+    mistakeNoValueYet: ({ name }) => `\`${name}\` has no value yet where it is used here: a variable declared `
+        + 'without one holds whatever its memory held. Give it a first value where it is declared '
+        + `(\`int ${name} = 0;\`, say).`,
+    mistakeEmptyBody: 'The `;` right after the condition is the whole body, an empty statement: the block under '
+        + 'it is no part of the `if` or the loop, and runs once, whatever the condition. Take that `;` away.',
+    mistakePrecedence: ({ low, high }) => `\`${high}\` is worked out before \`${low}\`, so \`a ${low} b ${high} c\` `
+        + `means \`a ${low} (b ${high} c)\`: put brackets round the part to work out first, as `
+        + `\`(a ${low} b) ${high} c\`.`,
+    mistakeAndWithinOr: '`&&` is worked out before `||`, as `*` is before `+`: `a || b && c` means '
+        + '`a || (b && c)`. Brackets round the part meant first make it plain.',
+    mistakeQuotes: 'Double quotes make a string, even of one character; a `char` takes single quotes, as `\'a\'`.',
+    mistakeFractionDropped: ({ type, from, to }) => `${/^[aeiou]/.test(type) ? 'An' : 'A'} \`${type}\` holds `
+        + `whole numbers only: ${from} becomes ${to}, its fraction dropped. Declare it \`double\` to keep the `
+        + 'fraction.',
+    mistakeUnsequenced: ({ name }) => `\`${name}\` is changed here and used, or changed again, in the same `
+        + 'expression, and C++ does not say in which order: the result differs from one compiler to another. '
+        + 'Change it in a statement of its own.',
+    mistakeWholeDivision: ({ left, right, quotient }) => `\`${left} / ${right}\` divides two whole numbers, so `
+        + `it gives a whole number, ${quotient}, its fraction dropped, before the rest of the calculation sees `
+        + `it: write \`${left}.0 / ${right}\` to keep the fraction.`,
+
     // When the compiler cannot be had, or a compile was ended.
     unavailableFile: 'Editing is not available in a page opened from a file: serve the page\'s folder over '
         + 'HTTP instead, for example with "python3 -m http.server --bind 127.0.0.1" run in that folder, '

@@ -125,7 +125,7 @@ export class RunSession {
         if (compiled.kind) {
             return compiled;
         }
-        const found = diagnosticsOf(compiled.diagnostics, this.file);
+        const found = diagnosticsOf(compiled.diagnostics, this.file, source);
         if (!compiled.ok) {
             return this.outcome(ticket, EditorEvent.COMPILE_FAILED, { kind: Outcome.COMPILE_FAILED, compiled, found });
         }

@@ -19,7 +19,7 @@ const NAME_CHARACTER = /[\w:]/;
 
 // The index just past the comment or literal that starts at `at`, or `at`
 // when none starts there.
-function skipped(source, at) {
+export function skipped(source, at) {
     if (source.startsWith('//', at)) {
         const end = source.indexOf('\n', at);
         return end < 0 ? source.length : end;
@@ -43,7 +43,7 @@ function skipped(source, at) {
 // is at `at`, or `at` when no directive starts there: a # that only
 // spaces come before on its line. A backslash at a line's end carries
 // the directive on to the next line.
-function directiveEnd(source, at) {
+export function directiveEnd(source, at) {
     if (source[at] !== '#' || !/(?:^|\n)[ \t]*$/.test(source.slice(Math.max(0, at - 200), at))) {
         return at;
     }

@@ -226,6 +226,30 @@ async function compileErrorShownAndMarked(tab) {
     return line;
 }
 
+// A common mistake, the brackets of `(5 ^ 3)` taken away after a
+// `std::cout <<`, gets the page's sentence under clang's error, in the
+// list under the editor, where it describes the message, and in the box.
+async function mistakeToldInPlainWords(tab) {
+    const broken = edit(sourceOf('maskdemo'), '<< (5 ^ 3) << "\\n";', '<< 5 ^ 3;');
+    if (await runEdited(tab, 'maskdemo', broken) !== EditorState.FAILED) {
+        fail('a source with `std::cout << 5 ^ 3` was not reported as failing to compile');
+    }
+    const told = await tab.evaluate((css) => {
+        const node = document.querySelector(css);
+        const first = node.querySelector('.diagnostic');
+        return {
+            message: first?.textContent,
+            listed: document.getElementById(first?.getAttribute('aria-describedby') ?? '')?.textContent,
+            boxed: [...node.querySelectorAll('.compiler-messages .mistake')].map((line) => line.textContent),
+        };
+    }, section('maskdemo'));
+    const sentence = /^<< is worked out before \^, so the \^ is applied to the stream/;
+    if (!told.message?.includes(': error: ') || !sentence.test(told.listed ?? '') || told.boxed.length !== 1
+        || !sentence.test(told.boxed[0])) {
+        fail(`\`std::cout << 5 ^ 3\` is told as ${JSON.stringify(told)}`);
+    }
+}
+
 // Choosing the first message, with its line out of sight above, puts
 // the caret on its line, brings the line into view and marks it.
 async function messageTakesTheCaretToItsLine(tab, line) {
@@ -375,6 +399,7 @@ async function editsAndCompiles(tab) {
         line = await compileErrorShownAndMarked(tab);
     });
     await check('choosing a message takes the caret to its line', () => messageTakesTheCaretToItsLine(tab, line));
+    await check('a common mistake told in plain words under clang\'s', () => mistakeToldInPlainWords(tab));
     await check('a source without main fails to link', () => missingMainIsALinkError(tab));
     await check('an endless template recursion meets clang\'s limit', () => endlessTemplateRecursionMeetsClangsLimit(tab));
     await check('hundreds of messages cut short, the rest on request, controls as marks',

@@ -39,6 +39,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { MISTAKES } from '../unit/mistakes.cases.mjs';
 
 const WIDE = { width: 1350, height: 900 };
 const PHONE = { width: 360, height: 740 };
@@ -278,6 +279,54 @@ async function editorBorders(driver) {
     return { faults, figure: `border ${found.box.toFixed(2)}:1, with errors ${found.invalid.toFixed(2)}:1` };
 }
 
+// The compiler's messages of `cout << x > 3 ? "big" : "small";`, some
+// 9,000 characters, most of them 31 notes from inside the C++ library,
+// fit their box in the output pane, as a failed compile shows it: no line
+// cut at the box's right edge nor the page's, folded to fit the window,
+// and then in full, asked for with the box's button. The box is made as
+// the editor makes it (edit-box.js's messagesBox), from the messages that
+// the page's clang gave (mistakes.cases.mjs), without the compiler.
+async function messagesFit(driver) {
+    const { source, messages } = MISTAKES.find(({ name }) => name.startsWith('cout << x > 3'));
+    const { folded, full } = await driver.evaluate(async (text, code) => {
+        const module = (name) => import(new URL(name, document.baseURI).href);
+        const [{ messagesBox }, { diagnosticsOf }] = await Promise.all([module('edit-box.js'),
+            module('diagnostics.js')]);
+        const pane = document.querySelector('[data-program="maskdemo"] .output');
+        pane.replaceChildren(pane.querySelector('h3'),
+            ...messagesBox('maskdemo.cpp', text, diagnosticsOf(text, 'maskdemo.cpp', code)));
+        const box = pane.querySelector('.compiler-messages');
+        const measure = () => {
+            const edge = box.getBoundingClientRect().right;
+            return {
+                box: `${box.scrollWidth} in ${box.clientWidth}`,
+                wide: box.scrollWidth > box.clientWidth,
+                page: document.documentElement.scrollWidth > window.innerWidth,
+                past: [...box.children].filter((line) => line.getBoundingClientRect().right > edge + 0.5).length,
+                tall: box.getBoundingClientRect().height > window.innerHeight,
+                height: Math.round(box.getBoundingClientRect().height),
+                lines: box.textContent.split('\n').length - 1,
+            };
+        };
+        const shown = measure();
+        const button = pane.querySelector('.more-messages');
+        button?.click();
+        return { folded: shown, full: { ...measure(), button: Boolean(button) } };
+    }, messages, source);
+    const faults = [];
+    for (const [what, shown] of [['folded', folded], ['in full', full]]) {
+        if (shown.wide || shown.page || shown.past > 0) {
+            faults.push(`the compiler's messages, ${what}, do not fit their box: ${JSON.stringify(shown)}`);
+        }
+    }
+    if (folded.tall || !full.button || full.lines <= folded.lines) {
+        faults.push(`the messages folded, ${JSON.stringify(folded)}, do not fit the window, or in full, `
+            + `${JSON.stringify(full)}, show no more`);
+    }
+    return { faults, figure: `${folded.lines} lines folded, ${folded.height} pixels high, ${full.lines} in full, `
+        + `the box ${full.box} pixels wide` };
+}
+
 // axe-core's rules, with a pair lit: no lit link told apart by colour alone
 // (link-in-text-block), and no serious or critical violation at all.
 async function accessibility(driver) {
@@ -410,6 +459,8 @@ export const checks = [
     { name: 'lit pair contrast, dark', ...WIDE, colorScheme: 'dark', run: litContrast },
     { name: 'editor borders, light', ...WIDE, colorScheme: 'light', run: editorBorders },
     { name: 'editor borders, dark', ...WIDE, colorScheme: 'dark', run: editorBorders },
+    { name: 'compiler messages fit, wide', ...WIDE, run: messagesFit },
+    { name: 'compiler messages fit, phone', ...PHONE, run: messagesFit },
     { name: 'axe, light', ...WIDE, colorScheme: 'light', run: accessibility },
     { name: 'axe, dark', ...WIDE, colorScheme: 'dark', run: accessibility },
     { name: 'axe, phone, dark', ...PHONE, colorScheme: 'dark', run: accessibility },

@@ -103,6 +103,13 @@ describe('RunSession', () => {
         assert.ok(!client.asked.includes('run'));
     });
 
+    it('gives each message the page\'s sentence for it, read with the source at its column', async () => {
+        const failed = { ok: false, diagnostics: 'maskdemo.cpp:1:8: error: invalid operands to binary expression '
+            + "('std::ostream' (aka 'basic_ostream<char>') and 'int')\n" };
+        const outcome = await session(standIn({ compiled: failed })).run('x << 1 ^ 2;');
+        assert.deepEqual(outcome.found.map(({ told }) => told), [{ key: 'mistakeStreamFirst', values: { op: '^' } }]);
+    });
+
     const ended = [
         ['its time limit', CompilerFault.TIME, Outcome.COMPILE_ENDED, EditorState.STOPPED],
         ['Stop', CompilerFault.STOP, Outcome.COMPILE_ENDED, EditorState.STOPPED],
