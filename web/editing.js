@@ -2,9 +2,12 @@
 // programs have run, where the page has its editor: an editor in each
 // program's section (editor.js), and a link with a changed source in it
 // opening that program's editor, the link that opened the page and one
-// followed in it later, which changes only the fragment of its address.
+// followed in it later, which changes only the fragment of its address;
+// and what the learner changes kept in the browser for this page's
+// address (kept-work.js).
 
 import { addEditor } from './editor.js';
+import { KeptWork } from './kept-work.js';
 import { words } from './messages.js';
 import { problem } from './render.js';
 import { shortName } from './run-program.js';
@@ -12,9 +15,14 @@ import { linkedSource } from './share-link.js';
 
 // Adds an editor to each section whose program ran, `lessons` giving what
 // it needs of the lesson's (null for a program that failed), and opens
-// the editor that the page's link asks for.
+// the editor that the page's link asks for. What the browser refuses to
+// store is not kept, and the page goes on.
 export async function addEditors(sections, lessons) {
-    const editors = sections.map((section, n) => lessons[n] && addEditor(section, lessons[n]));
+    const kept = new KeptWork(() => window.localStorage, window.location.pathname);
+    // Every program's, so that forgetting what is kept forgets that of a
+    // program whose lesson failed too.
+    const programs = sections.map((section) => kept.program(section.dataset.program));
+    const editors = sections.map((section, n) => lessons[n] && addEditor(section, lessons[n], programs[n]));
     await openLinked(sections, editors);
     window.addEventListener('hashchange', () => openLinked(sections, editors));
 }
@@ -26,7 +34,7 @@ async function openLinked(sections, editors) {
     }
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
     if (at >= 0 && editors[at] && linked.source !== null) {
-        editors[at].openFromLink(linked.source, linked.input);
+        await editors[at].openFromLink(linked.source, linked.input);
         sections[at].scrollIntoView();
     } else if (at < 0 && linked.program !== '') {
         // The name is the link's, and so shown as text, visibly and cut

@@ -34,7 +34,8 @@ describe('the page\'s modules', () => {
     // The editor's modules: the site lays them out, the one-file lesson
     // carries none of them.
     const EDITOR = ['editing.js', 'editor.js', 'edit-box.js', 'editor-machine.js', 'run-session.js',
-        'compiler-client.js', 'compiler-module.js', 'compile-queue.js', 'diagnostics.js', 'share-link.js'];
+        'compiler-client.js', 'compiler-module.js', 'compile-queue.js', 'diagnostics.js', 'share-link.js',
+        'kept-work.js', 'editor-kept.js'];
     const carried = moduleClosure('lesson.js', readWeb);
     const laidOut = moduleClosure('lesson.js', readWeb, { dynamic: true });
 
