@@ -5,12 +5,14 @@
 // marked in the editor, and taken to; programs that do not end are
 // stopped, and one that traps is reported; Reset brings the lesson back;
 // a link carries a changed source into a new tab, which runs nothing until
-// Run is pressed. Each check leaves the editor as the next one expects
-// it, so they run in this order.
+// Run is pressed; what is typed is kept over a reload, Reset is undone,
+// and a link asks before it replaces typed text. Each check leaves the
+// editor as the next one expects it, so they run in this order.
 
 import {
     editorStatus, openEditor, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
 } from './driver.mjs';
+import { kept } from './editor-kept.checks.mjs';
 import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
 import { edit, editCases, editedArithdemo } from './editor.cases.mjs';
@@ -398,6 +400,7 @@ export async function editor(engine) {
     await links(engine, tab, source);
     await check('a source run twice unchanged compiled once', () => unchangedSourceIsCompiledOnce(tab, source));
     await check('bidirectional controls told and shown as marks', () => trojanSourceIsToldAndMarked(tab));
+    await kept(tab, server.origin);
     await check('nothing wrong in the console or the network', () => expectNoFaults(tab, server));
     await tab.close();
     await server.close();
