@@ -82,37 +82,56 @@ async function resetUndone(tab) {
     expectNow('Reset undone', await editorNow(tab), { text: mine, input: INPUT, undo: false, focus: 'text' });
 }
 
+// Waits for the editor to leave `from` for a state that a link or an
+// answer to its question leads to, and checks it as `want`; returns
+// whether it is the state wanted, so that a check stops at a wrong one
+// instead of waiting for what can no longer come.
+async function answered(tab, what, from, want) {
+    const states = [EditorState.ASKING, EditorState.LINKED, EditorState.KEPT].filter((state) => state !== from);
+    await waitState(tab, PROGRAM, states);
+    const now = await editorNow(tab);
+    expectNow(what, now, want);
+    return now.state === want.state;
+}
+
 // The link that Link made, clicked after more typing, asks: the text
 // stays, and "Keep my changes" keeps it. A skip elsewhere and Back to the
 // link's address ask again, and "Open the link's version" opens it, with
 // an undo that brings the typing back.
 async function linkAsksFirst(tab) {
+    const { ASKING, LINKED, KEPT } = EditorState;
     await pressButton(tab, PROGRAM, 'link');
     await waitState(tab, PROGRAM, [EditorState.LINK]);
     await putSource(tab, PROGRAM, typedSince, INPUT);
     const question = `${section(PROGRAM)} .editor-ask`;
     await tab.click(`${section(PROGRAM)} .editor-link a`);
-    await waitState(tab, PROGRAM, [EditorState.ASKING]);
-    expectNow('the link that Link made, clicked after more typing', await editorNow(tab),
-        { text: typedSince, input: INPUT, asked: `${PROGRAM}-ask`, focus: 'question' });
+    if (!await answered(tab, 'the link that Link made, clicked after more typing', EditorState.LINK,
+        { state: ASKING, text: typedSince, input: INPUT, asked: `${PROGRAM}-ask`, focus: 'question' })) {
+        return;
+    }
     await tab.click(`${question} button:nth-of-type(1)`);
-    await waitState(tab, PROGRAM, [EditorState.KEPT]);
-    expectNow('"Keep my changes"', await editorNow(tab), { text: typedSince, asked: null, focus: 'text' });
+    if (!await answered(tab, '"Keep my changes"', ASKING,
+        { state: KEPT, text: typedSince, asked: null, focus: 'text' })) {
+        return;
+    }
     await tab.evaluate(() => {
         window.location.hash = '#elsewhere';
     });
     await tab.waitFor(() => window.location.hash === '#elsewhere');
     await tab.evaluate(() => history.back());
-    await waitState(tab, PROGRAM, [EditorState.ASKING]);
-    expectNow('Back to the link\'s address', await editorNow(tab), { text: typedSince, focus: 'question' });
+    if (!await answered(tab, 'Back to the link\'s address', KEPT,
+        { state: ASKING, text: typedSince, focus: 'question' })) {
+        return;
+    }
     await tab.click(`${question} button:nth-of-type(2)`);
-    await waitState(tab, PROGRAM, [EditorState.LINKED]);
-    expectNow('"Open the link\'s version"', await editorNow(tab),
-        { text: mine, input: INPUT, asked: null, undo: true, focus: 'text' });
+    if (!await answered(tab, '"Open the link\'s version"', ASKING,
+        { state: LINKED, text: mine, input: INPUT, asked: null, undo: true, focus: 'text' })) {
+        return;
+    }
     await tab.click(`${section(PROGRAM)} .editor-undo button`);
     await waitLong(tab, (css) => !document.querySelector(css), `${section(PROGRAM)} .editor-undo`);
     expectNow('the link\'s version undone', await editorNow(tab),
-        { state: EditorState.KEPT, text: typedSince, focus: 'text' });
+        { state: KEPT, text: typedSince, focus: 'text' });
 }
 
 // The note under the editor says where the work is kept, and its button

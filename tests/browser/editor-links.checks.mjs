@@ -135,7 +135,7 @@ async function carriageReturnsOfALink(tab) {
     await waitState(tab, 'maskdemo', [EditorState.LINKED, EditorState.ASKING]);
     if ((await editorStatus(tab, 'maskdemo')).state === EditorState.ASKING) {
         await tab.click(`${section('maskdemo')} .editor-ask button:nth-of-type(2)`);
-        await waitState(tab, 'maskdemo', [EditorState.LINKED]);
+        await waitState(tab, 'maskdemo', [EditorState.LINKED, EditorState.KEPT]);
     }
     const told = (await editorStatus(tab, 'maskdemo')).text;
     await pressButton(tab, 'maskdemo', 'run');
