@@ -4,11 +4,14 @@
 // opening that program's editor, the link that opened the page and one
 // followed in it later, which changes only the fragment of its address;
 // with an exercise in it, the exercise too (exercise.js), and a
-// worksheet's link its list of exercises (sheet.js). And the button that
-// prints a worksheet of the page's programs (worksheet.js).
+// worksheet's link its list of exercises (sheet.js); the button that
+// prints a worksheet of the page's programs (worksheet.js); and what the
+// learner changes kept in the browser for this page's address
+// (kept-work.js).
 
 import { addEditor } from './editor.js';
 import { exerciseOf } from './exercise.js';
+import { KeptWork } from './kept-work.js';
 import { words } from './messages.js';
 import { problem } from './render.js';
 import { shortName } from './run-program.js';
@@ -18,9 +21,14 @@ import { addWorksheetButton } from './worksheet.js';
 
 // Adds an editor to each section whose program ran, `lessons` giving what
 // it needs of the lesson's (null for a program that failed), and opens
-// the editor that the page's link asks for.
+// the editor that the page's link asks for. What the browser refuses to
+// store is not kept, and the page goes on.
 export async function addEditors(sections, lessons) {
-    const editors = sections.map((section, n) => lessons[n] && addEditor(section, lessons[n]));
+    const kept = new KeptWork(() => window.localStorage, window.location.pathname);
+    // Every program's, so that forgetting what is kept forgets that of a
+    // program whose lesson failed too.
+    const programs = sections.map((section) => kept.program(section.dataset.program));
+    const editors = sections.map((section, n) => lessons[n] && addEditor(section, lessons[n], programs[n]));
     addWorksheetButton(() => Promise.all(editors.filter(Boolean).map((editor) => editor.worksheetItem())));
     await openLinked(sections, editors);
     window.addEventListener('hashchange', () => openLinked(sections, editors));
@@ -45,7 +53,7 @@ async function openLinked(sections, editors) {
         (sections[at] ?? sections[0]).prepend(problem(words('exerciseDamaged')));
     } else if (at >= 0 && editors[at] && linked.source !== null) {
         // An exercise's first input is in the box, for the pupil to run.
-        editors[at].openFromLink(linked.source, exercise ? exercise.checks[0]?.input ?? '' : linked.input,
+        await editors[at].openFromLink(linked.source, exercise ? exercise.checks[0]?.input ?? '' : linked.input,
             linked.std);
         editors[at].setExercise(exercise);
         sections[at].scrollIntoView();

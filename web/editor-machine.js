@@ -49,6 +49,10 @@ export const EditorEvent = Object.freeze({
     RESET: 'reset',
     LINK: 'link',
     LINKED: 'linked',
+    // The learner's own changes are back (kept in the browser, or brought
+    // back after Reset or a link); a link asks before it replaces them.
+    KEPT: 'kept',
+    ASK: 'ask',
 });
 
 const { NONE, WAITING, COMPILING, RUNNING } = RunStep;
@@ -77,6 +81,8 @@ const MOVES = {
     [E.RESET]: { from: ANY, state: S.RESET },
     [E.LINK]: { from: ANY, state: S.LINK },
     [E.LINKED]: { from: ANY, state: S.LINKED },
+    [E.KEPT]: { from: ANY, state: S.KEPT },
+    [E.ASK]: { from: ANY, state: S.ASKING },
 };
 
 export class EditorMachine {

@@ -30,6 +30,12 @@ export const EditorState = Object.freeze({
     LINK: 'link',
     // Opened by a link, with nothing run yet.
     LINKED: 'linked',
+    // Has the learner's own changes back, unrun: kept in the browser from
+    // an earlier visit (Edit opens them), brought back after Reset or a
+    // link replaced them, or kept when a link asked to replace them.
+    KEPT: 'kept',
+    // Asks whether a link's version may replace the learner's changes.
+    ASKING: 'asking',
 });
 
 // The page's own states, in the `data-state` of its <body>: running while

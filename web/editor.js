@@ -5,7 +5,9 @@
 // page's limits, with what the learner typed in the box under the source
 // as its standard input; Reset brings back the lesson's own source and
 // output; Link makes a link that carries the changed source
-// (share-link.js).
+// (share-link.js). What the learner changes is kept in the browser
+// (kept-work.js, editor-kept.js): it comes back at the next visit, Reset
+// can be undone, and a link asks before it replaces it.
 //
 // This is the editor's view alone: what a Run does, step by step, is a
 // RunSession's (run-session.js), which tells the view each step that the
@@ -21,6 +23,7 @@ import {
     runCompiled, tooLong, unavailableText,
 } from './compiler-client.js';
 import { EditBox, controlsTold, inBox, keptInput, lineStart, messagesBox, warningsShown } from './edit-box.js';
+import { Keeper, keptNote, linkQuestion, undoLine } from './editor-kept.js';
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
 import { diagnosticsOf } from './diagnostics.js';
@@ -28,6 +31,7 @@ import { checkingClient } from './exercise-runs.js';
 import { SectionExercises } from './exercise-view.js';
 import { words } from './messages.js';
 import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
+import { linkOver } from './kept-work.js';
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, shortName, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
@@ -66,10 +70,12 @@ function inputTold(input, running) {
 // Adds the editor to a program's section, which the page has shown with
 // the lesson's program: `lesson` is { output, unpair, loadSource }, what
 // that program wrote, what takes the pairing away and what loads the
-// lesson's source. Returns { openFromLink, lessonText, setExercise,
-// worksheetItem }, the last two those of its exercises (exercise-view.js).
-export function addEditor(section, lesson) {
-    const editor = new SectionEditor(section, lesson);
+// lesson's source; `kept` the program's work kept in the browser (a
+// KeptProgram of kept-work.js). Returns { openFromLink, lessonText,
+// setExercise, worksheetItem }, the last two those of its exercises
+// (exercise-view.js).
+export function addEditor(section, lesson, kept) {
+    const editor = new SectionEditor(section, lesson, kept);
     return {
         openFromLink: (text, input, standard) => editor.openFromLink(text, input, standard),
         lessonText: () => editor.lessonText(),
@@ -79,9 +85,10 @@ export function addEditor(section, lesson) {
 }
 
 class SectionEditor {
-    constructor(section, lesson) {
+    constructor(section, lesson, kept) {
         this.section = section;
         this.lesson = lesson;
+        this.kept = kept;
         this.name = section.dataset.program;
         this.file = `${this.name}.cpp`;
         [this.sourcePane, this.outputPane] = section.querySelectorAll('.pane');
@@ -91,6 +98,10 @@ class SectionEditor {
         this.input = ''; // the standard input last run or brought by a link
         this.broughtInput = null; // the standard input as a link brought it
         this.standard = DEFAULT_STANDARD; // the C++ standard last run in or brought by a link
+        this.brought = null; // the source and input as the last link brought them
+        this.question = null; // a link's question, while it waits for its answer
+        this.undo = null; // the line that brings back what Reset or a link replaced
+        this.keeper = new Keeper(() => this.keepWork());
         this.pairing = lesson.unpair; // takes away the pairing shown
         this.box = null; // the EditBox while the editor is open
         this.linkLine = null; // a link made with Link, under the status line
@@ -110,6 +121,94 @@ class SectionEditor {
         this.makeButtons();
         window.addEventListener('beforeprint', () => this.box?.copyForPrint());
         this.showButtons();
+        this.restore();
+    }
+
+    // What the editor holds: the text and input in the box while it is
+    // open, else the source and input last run or brought, or null for
+    // the lesson's.
+    work() {
+        if (this.box) {
+            return { source: this.box.area.value, input: keptInput(this.box.inputArea.value, this.broughtInput) };
+        }
+        return this.source === null ? null : { source: this.source, input: this.input };
+    }
+
+    // Keeps what the editor holds in the browser, now.
+    keepWork() {
+        this.keeper.cancel();
+        this.kept.keep(this.work(), this.lessonSource, this.brought);
+    }
+
+    // The work kept in the browser from an earlier visit, which Edit opens.
+    restore() {
+        const work = this.kept.read();
+        if (!work) {
+            return;
+        }
+        this.source = work.source;
+        this.input = work.input;
+        this.broughtInput = work.input;
+        this.brought = work.brought ? { source: work.source, input: work.input } : null;
+        this.edited = true;
+        this.showButtons();
+        this.say(EditorEvent.KEPT, words('keptBack', { file: this.file }));
+    }
+
+    // Puts `work` in the editor, opening it if it is closed, unrun.
+    putWork({ source, input }) {
+        this.machine.send(EditorEvent.CANCEL);
+        this.session.stop();
+        this.dropQuestion();
+        this.source = source;
+        this.input = input;
+        this.broughtInput = input;
+        this.edited = true;
+        if (this.box) {
+            this.box.replace(source, input);
+        } else {
+            this.open(source);
+        }
+    }
+
+    // Offers, under the status line, to bring back the work that Reset or
+    // a link replaced, with the words of `key`.
+    offerUndo(key) {
+        this.undo?.remove();
+        this.undo = undoLine(words(key, { file: this.file }), () => {
+            const work = this.kept.undo(this.lessonSource);
+            this.dropUndo();
+            if (work) {
+                this.brought = null;
+                this.putWork(work);
+                this.say(EditorEvent.KEPT, words('keptBroughtBack', { file: this.file }));
+                this.box.placeCaret(0);
+            }
+        });
+        this.status.after(this.undo);
+        this.status.append(' ', words('undoOffered'));
+    }
+
+    // Takes the offer to bring back replaced work away, with the work: the
+    // learner has changed the text since.
+    dropUndo() {
+        this.undo?.remove();
+        this.undo = null;
+        this.kept.dropUndo();
+    }
+
+    // Takes a link's question away, unanswered: what it asked about has
+    // been replaced.
+    dropQuestion() {
+        this.question?.remove();
+        this.question = null;
+    }
+
+    // Forgets what the browser keeps of this page's programs.
+    forgetKept() {
+        this.keeper.cancel();
+        this.kept.forgetAll();
+        this.tell(words('keptForgotten'));
     }
 
     // The lesson's source, loaded when first asked for; a load that failed
@@ -238,7 +337,10 @@ class SectionEditor {
             run: () => this.runEdited(),
             typed: () => this.nameAsChanged(),
         });
-        fill(this.sourcePane, ...this.box.nodes());
+        const kept = keptNote(() => this.forgetKept());
+        this.kept.whenRefused(kept.refused);
+        this.keeper.watch([this.box.area, this.box.inputArea], () => this.dropUndo());
+        fill(this.sourcePane, ...this.box.nodes(), kept.note);
         this.nameAsChanged();
         this.box.number();
         this.box.tellControls();
@@ -300,6 +402,7 @@ class SectionEditor {
         this.box.lock(true);
         try {
             this.edited = this.source !== await this.lessonText().catch(() => null);
+            this.keepWork();
             fill(this.outputPane, element('p', 'placeholder', words('notRunYetCompile', { file: this.file })));
             this.box.showDiagnostics([]);
             this.showOutcome(await this.session.run({ source: this.source, input: this.input, ticket,
@@ -366,18 +469,27 @@ class SectionEditor {
         if (text === null) {
             return;
         }
+        const replaced = this.kept.replace(this.work(), text);
+        this.dropQuestion();
         this.source = null;
         this.input = '';
         this.broughtInput = null;
         this.standard = DEFAULT_STANDARD;
         this.standardControl.standard = DEFAULT_STANDARD;
+        this.brought = null;
         this.edited = false;
         this.exercises.set(null);
         if (hasLink(window.location.hash)) {
             history.replaceState(null, '', window.location.pathname + window.location.search);
         }
         this.showRun(text, this.lesson.output);
+        this.keepWork();
         this.say(EditorEvent.RESET, words('resetDone', { file: this.file }));
+        if (replaced) {
+            this.offerUndo('undoReset');
+        } else {
+            this.dropUndo();
+        }
         this.editButton.focus();
     }
 
@@ -390,6 +502,7 @@ class SectionEditor {
             this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
             return;
         }
+        this.keepWork();
         const std = this.box ? this.standardControl.standard : this.standard;
         const url = linkTo(window.location.href, { program: this.name, source, input, std }, this.lessonSource);
         const copied = await copyText(url.href);
@@ -408,25 +521,59 @@ class SectionEditor {
     // Opens the editor with a source that a link brought, in the C++
     // standard that it names, but runs nothing and loads no compiler until
     // Run is pressed. A link followed while a run goes on, or with the
-    // editor open, takes their place.
-    openFromLink(text, linkedInput = '', standard = DEFAULT_STANDARD) {
-        this.machine.send(EditorEvent.CANCEL);
-        this.session.stop();
-        this.source = inBox(text);
-        this.input = linkedInput;
-        this.broughtInput = linkedInput;
+    // editor open, takes their place; but over changes of the learner's,
+    // which it would replace, it asks first.
+    async openFromLink(text, linkedInput = '', standard = DEFAULT_STANDARD) {
+        const link = { source: inBox(text), input: linkedInput };
+        const lesson = await this.lessonText().catch(() => null);
+        this.dropQuestion();
+        if (linkOver(this.work(), link, { lesson, brought: this.brought }) === 'ask') {
+            this.ask(text, linkedInput, standard);
+        } else {
+            this.openLink(text, linkedInput, standard);
+        }
+    }
+
+    // Asks, under the status line, whether the link's version of the
+    // source is to replace the learner's changes, which stay until the
+    // learner answers.
+    ask(text, linkedInput, standard) {
+        const answer = (then) => () => {
+            this.dropQuestion();
+            then();
+            this.box.area.focus({ preventScroll: true });
+        };
+        this.question = linkQuestion(this.name, {
+            keep: answer(() => {
+                this.open(this.source);
+                this.say(EditorEvent.KEPT, words('askKept', { file: this.file }));
+            }),
+            open: answer(() => {
+                const work = this.work();
+                this.dropUndo();
+                const replaced = this.kept.replace(work, this.lessonSource);
+                this.openLink(text, linkedInput, standard);
+                if (replaced) {
+                    this.offerUndo('undoLink');
+                }
+            }),
+        });
+        this.say(EditorEvent.ASK, words('askLink', { file: this.file }));
+        this.status.after(this.question);
+        this.question.querySelector('button').focus();
+    }
+
+    // Puts the link's source and input in the editor, and its standard.
+    openLink(text, linkedInput, standard = DEFAULT_STANDARD) {
         this.standard = standardOf(standard);
         this.standardControl.standard = this.standard;
-        this.edited = true;
-        if (this.box) {
-            this.box.replace(this.source, linkedInput);
-        } else {
-            this.open(this.source);
-        }
+        this.putWork({ source: inBox(text), input: linkedInput });
         // Whether the link's source is the lesson's is known once that is
         // loaded, which loads nothing of the compiler.
         this.nameAsChanged();
         this.lessonText().then(() => this.nameAsChanged(), () => {});
+        this.brought = this.work();
+        this.keepWork();
         const returns = (text.match(/\r/g) ?? []).length;
         const inputReturns = (linkedInput.match(/\r/g) ?? []).length;
         // A standard that this page does not know (a later page's) is

@@ -332,6 +332,33 @@ const WORDS = {
     mistakeWholeDivision: ({ left, right, quotient }) => `\`${left} / ${right}\` divides two whole numbers, so `
         + `it gives a whole number, ${quotient}, its fraction dropped, before the rest of the calculation sees `
         + `it: write \`${left}.0 / ${right}\` to keep the fraction.`,
+    // What the learner changes, kept in this browser (kept-work.js,
+    // editor-kept.js): the note under the open editor, the work back after
+    // a visit, Reset undone, and a link that asks before it replaces the
+    // learner's changes.
+    keptHere: 'What you change in these programs, and what they read, is kept in this browser '
+        + 'alone, for this page (not on the web site, nor in another browser), and comes back when you '
+        + 'open the page again. Clearing this site\'s data in the browser\'s settings forgets it, and so '
+        + 'does this button:',
+    keptForget: 'Forget what this browser keeps',
+    keptRefused: 'This browser does not let the page keep what you change (in a private window, or with '
+        + 'its storage full or turned off): it is lost when the page is closed or loaded again. Link makes '
+        + 'a link that carries it.',
+    keptForgotten: 'This browser keeps nothing of this page\'s programs now; what you change from now on '
+        + 'is kept again.',
+    keptBack: ({ file }) => `Your changed ${file}, kept in this browser, is back: Edit opens it. It has `
+        + 'not run.',
+    keptBroughtBack: ({ file }) => `Your changed ${file} is back; it has not run. Press Run to compile `
+        + 'and run it.',
+    undoReset: ({ file }) => `Undo Reset: bring back your changed ${file}`,
+    undoLink: ({ file }) => `Bring back your changed ${file} in place of the link's`,
+    undoOffered: 'The button under this line brings your changes back.',
+    askLink: ({ file }) => `A link brings another version of ${file}. Your changes stay until you choose, `
+        + 'under this line, which to keep.',
+    askLinkQuestion: ({ file }) => `Open the link's version of ${file} in place of your changes?`,
+    askLinkKeep: 'Keep my changes',
+    askLinkOpen: 'Open the link\'s version',
+    askKept: ({ file }) => `Your changes to ${file} stay; the link's version was not opened.`,
 
     // When the compiler cannot be had, or a compile was ended.
     unavailableFile: 'Editing is not available in a page opened from a file: serve the page\'s folder over '

@@ -179,7 +179,9 @@ async function linkTooLargeIsRefused(tab) {
 // A link whose source and input hold carriage returns: the source's are
 // line ends, as the compiler reads them, and the editor says so; the
 // input's reach the program as they are, so that getline reads "a\rb"
-// whole, and the status line says that too.
+// whole, and the status line says that too. Over the changes to maskdemo
+// that the checks before leave, the link asks first: its version is
+// opened.
 async function carriageReturnsOfALink(tab) {
     const source = '#include <iostream>\r\n#include <string>\rint main() { std::string line; '
         + 'std::getline(std::cin, line); std::cout << line.size() << "\\n"; }\r\n';
@@ -187,7 +189,11 @@ async function carriageReturnsOfALink(tab) {
     await tab.evaluate((hash) => {
         window.location.hash = hash;
     }, `#v=2&program=maskdemo&source=${pack(source)}&input=${pack('a\rb\n')}`);
-    await waitState(tab, 'maskdemo', [EditorState.LINKED]);
+    await waitState(tab, 'maskdemo', [EditorState.LINKED, EditorState.ASKING]);
+    if ((await editorStatus(tab, 'maskdemo')).state === EditorState.ASKING) {
+        await tab.click(`${section('maskdemo')} .editor-ask button:nth-of-type(2)`);
+        await waitState(tab, 'maskdemo', [EditorState.LINKED, EditorState.KEPT]);
+    }
     const told = (await editorStatus(tab, 'maskdemo')).text;
     await pressButton(tab, 'maskdemo', 'run');
     await waitState(tab, 'maskdemo', RUN_ENDS);

@@ -6,15 +6,18 @@
 // marked in the editor, and taken to; programs that do not end are
 // stopped, and one that traps is reported; Reset brings the lesson back;
 // a link carries a changed source into a new tab, which runs nothing until
-// Run is pressed; an exercise in a link is checked, and prints as a
-// worksheet (editor-exercises.checks.mjs). Each check leaves the editor
-// as the next one expects it, so they run in this order.
+// Run is pressed; what is typed is kept over a reload, Reset is undone,
+// and a link asks before it replaces typed text; an exercise in a link
+// is checked, and prints as a worksheet (editor-exercises.checks.mjs).
+// Each check leaves the editor as the next one expects it, so they run
+// in this order.
 
 import { words } from '../../web/messages.js';
 import {
     editorStatus, openEditor, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
 } from './driver.mjs';
 import { exercises } from './editor-exercises.checks.mjs';
+import { kept } from './editor-kept.checks.mjs';
 import { keys } from './editor-keys.checks.mjs';
 import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
@@ -429,6 +432,7 @@ export async function editor(engine) {
     await links(engine, tab, source);
     await check('a source run twice unchanged compiled once', () => unchangedSourceIsCompiledOnce(tab, source));
     await check('bidirectional controls told and shown as marks', () => trojanSourceIsToldAndMarked(tab));
+    await kept(tab, server.origin);
     await exercises(engine, tab);
     await check('nothing wrong in the console or the network', () => expectNoFaults(tab, server));
     await tab.close();

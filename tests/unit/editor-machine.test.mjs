@@ -89,12 +89,17 @@ describe('EditorMachine', () => {
         });
     }
 
-    it('keeps a run going when Link is pressed during it', () => {
-        const machine = after([...COMPILING, E.LINK]);
-        assert.equal(machine.state, EditorState.LINK);
-        assert.ok(machine.send(E.START, machine.ticket));
-        assert.equal(machine.state, EditorState.RUNNING);
-    });
+    // Link pressed, or a link that asks before it replaces the learner's
+    // changes, or the changes kept when it asked: the run goes on.
+    for (const [event, state] of [[E.LINK, EditorState.LINK], [E.ASK, EditorState.ASKING],
+        [E.KEPT, EditorState.KEPT]]) {
+        it(`keeps a run going through ${event}`, () => {
+            const machine = after([...COMPILING, event]);
+            assert.equal(machine.state, state);
+            assert.ok(machine.send(E.START, machine.ticket));
+            assert.equal(machine.state, EditorState.RUNNING);
+        });
+    }
 
     it('leads to the states that the tests wait for alone, and knows no other event', () => {
         const machine = after([...COMPILING, E.COMPILE_ENDED]);

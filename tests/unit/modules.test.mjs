@@ -36,7 +36,7 @@ describe('the page\'s modules', () => {
     const EDITOR = ['editing.js', 'editor.js', 'edit-box.js', 'editor-machine.js', 'run-session.js',
         'compiler-client.js', 'compiler-module.js', 'compile-queue.js', 'diagnostics.js', 'share-link.js',
         'exercise.js', 'exercise-runs.js', 'exercise-store.js', 'exercise-view.js', 'link-shown.js', 'sheet.js',
-        'worksheet.js'];
+        'worksheet.js', 'kept-work.js', 'editor-kept.js'];
     const carried = moduleClosure('lesson.js', readWeb);
     const laidOut = moduleClosure('lesson.js', readWeb, { dynamic: true });
 
