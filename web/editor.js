@@ -144,6 +144,7 @@ class SectionEditor {
     // Which buttons there are, as the editor is open or not and the source
     // is the lesson's or not, and which of them work, as a run goes on.
     showButtons() {
+        const focused = document.activeElement;
         const open = this.box !== null;
         const { step } = this.machine;
         this.editButton.hidden = open;
@@ -153,6 +154,18 @@ class SectionEditor {
         this.linkButton.hidden = !open && !this.edited;
         this.runButton.disabled = step !== RunStep.NONE;
         this.stopButton.disabled = step === RunStep.NONE;
+        this.keepFocus(focused);
+    }
+
+    // A button that had the focus and is now disabled or hidden would
+    // leave it on the page's body: Run pressed from the keyboard hands it
+    // to Stop, and Stop, once the run has ended, to Run.
+    keepFocus(focused) {
+        const buttons = [this.stopButton, this.runButton, this.editButton, this.resetButton, this.linkButton];
+        const usable = (node) => !node.disabled && !node.hidden;
+        if (buttons.includes(focused) && !usable(focused)) {
+            buttons.find((node) => node !== focused && usable(node))?.focus();
+        }
     }
 
     // Says what the status line now holds, the text of `nodes`, with the
