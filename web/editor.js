@@ -171,6 +171,7 @@ class SectionEditor {
     // Says what the status line now holds, the text of `nodes`, with the
     // machine's state in its data-state (for anyone testing the page).
     tell(...nodes) {
+        this.progress?.bar.remove();
         this.status.dataset.state = this.machine.state;
         this.status.replaceChildren(...nodes);
         this.linkLine?.remove();
@@ -413,7 +414,12 @@ const STEPS = {
         bar.setAttribute('aria-labelledby', label.id);
         view.progress = { bar, label, told: 0 };
         STEPS.progress(view, { progress });
-        view.tell(label, ' ', bar);
+        // The bar is under the status line, not in it: a screen reader
+        // reads out the line's words, and the bar's every change would be
+        // one more change of the live region.
+        bar.className = 'editor-progress';
+        view.tell(label);
+        view.status.after(bar);
     },
     // The status line, which a screen reader reads out, tells each quarter
     // of the download, while the progress bar moves with each piece.
