@@ -25,7 +25,7 @@ import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
 import { diagnosticsOf } from './diagnostics.js';
 import { words } from './messages.js';
-import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
+import { element, fill, liveOutput, pair, problem, scrollStop, showOutput, showSource, showUnder } from './render.js';
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, stoppedText } from './run-program.js';
 import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
@@ -459,6 +459,7 @@ const STEPS = {
         view.status.dataset.reused = String(reused);
         view.tell(words('runningProgram', { name: view.name, input: inputTold(view.input, true) }));
         view.live = liveOutput();
+        scrollStop(view.live.element, words('outputNamed', { name: view.name }));
         fill(view.outputPane, view.live.element, element('p', 'placeholder', words('running')));
     },
     write: (view, { fd, text }) => {

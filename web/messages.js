@@ -271,6 +271,11 @@ const WORDS = {
     fileSize: ({ file, bytes, expected }) => `compiler/${file} has ${bytes} bytes, not the ${expected} `
         + 'that the site\'s manifest.json says',
     fileChanged: ({ file }) => `compiler/${file} is not the file that the site's manifest.json says`,
+
+    // The names of what the keyboard reaches and a screen reader reads
+    // with the editor open: the listings that scroll, each a Tab stop.
+    outputNamed: ({ name }) => `What ${name} wrote`,
+    standardErrorNamed: ({ name }) => `What ${name} wrote to standard error`,
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.
