@@ -20,6 +20,7 @@ import {
     compile, compilerMissing, hasCompilerStarted, isCompilerReady, loadCompiler, prepareRun, quarters,
     runCompiled, tooLong, unavailableText,
 } from './compiler-client.js';
+import { copyWhenMade } from './copy-text.js';
 import { EditBox, controlsTold, inBox, keptInput, lineStart, messagesBox } from './edit-box.js';
 import { EditorEvent, EditorMachine, RunStep } from './editor-machine.js';
 import { CompilerFault, StopReason } from './editor-states.js';
@@ -358,14 +359,12 @@ class SectionEditor {
             this.say(EditorEvent.LINK, problem(words('linkRefusedTooLarge')));
             return;
         }
-        const url = await linkTo(window.location.href, { program: this.name, source, input });
-        let copied = false;
-        try {
-            await navigator.clipboard.writeText(url.href);
-            copied = true;
-        } catch {
-            // Not allowed here: the link is shown to copy by hand.
-        }
+        const made = linkTo(window.location.href, { program: this.name, source, input });
+        // Asked for within the click, before the link is made; where it is
+        // not allowed, the link is shown to copy by hand.
+        const copying = copyWhenMade(navigator.clipboard, made.then((url) => url.href));
+        const url = await made;
+        const copied = await copying;
         // The link itself is under the status line, which a screen reader
         // reads out: its text is the whole address.
         const told = [words(copied ? 'linkCopied' : 'linkShown')];
@@ -375,6 +374,9 @@ class SectionEditor {
         this.say(EditorEvent.LINK, ...told);
         const link = element('a', 'share', url.href);
         link.href = url.href;
+        // A Tab stop in Safari too, whose Tab key passes over a link without
+        // a tabindex.
+        link.tabIndex = 0;
         this.linkLine = element('p', 'editor-link');
         this.linkLine.append(link);
         this.status.after(this.linkLine);
