@@ -321,8 +321,10 @@ class SectionEditor {
             this.box.showDiagnostics([...found, ...stoppedAt]);
             showOutput(this.outputPane, result, this.name);
             this.outputPane.append(notes);
-            // The runtime error, the one error, is listed first.
+            // The runtime error, the one error, is listed first, and its
+            // line is brought into sight and marked as chosen.
             this.box.diagnostics()[0].focus();
+            this.box.showLine(stoppedAt[0].line);
             return;
         }
         this.showRun(source, result, notes);
