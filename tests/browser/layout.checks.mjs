@@ -1,7 +1,7 @@
 // The lesson page's layout, checked in whatever browser drives it: no
 // layout shift while it loads, touch targets of 24 × 24 CSS pixels, the lit
-// pair visible in forced colours and in contrast, the editor's borders in
-// contrast, a phone that shows each
+// pair and the editor's chosen line visible in forced colours, the lit
+// pair in contrast, the editor's borders in contrast, a phone that shows each
 // line under its statement and wraps the sources, and a print that fits.
 //
 // Each check is { name, width, height, colorScheme, forcedColors,
@@ -153,31 +153,65 @@ async function forcedColoursLit(driver) {
         ['maskdemo-line-3', 'maskdemo-statement-3', 'maskdemo-statement-5'],
     ]) {
         await focusPair(driver, focused);
-        const same = await driver.evaluate((a, b) => {
-            const probe = document.body.appendChild(document.createElement('div'));
-            probe.style.backgroundColor = 'Canvas';
-            const rgb = (colour) => colour.match(/[\d.]+/g).slice(0, 3).join();
-            const canvas = rgb(getComputedStyle(probe).backgroundColor);
-            probe.remove();
-            const looks = (id) => {
-                const style = getComputedStyle(document.getElementById(id));
-                const background = style.backgroundColor;
-                return [
-                    rgb(background) === canvas || /, 0\)$/.test(background) ? 'none' : background,
-                    ...['color', 'outline-style', 'outline-color', 'border-top-style',
-                        'border-bottom-style', 'text-decoration-line']
-                        .map((property) => style.getPropertyValue(property)),
-                ].join(' / ');
-            };
-            return document.getElementById(a).classList.contains('lit')
-                && looks(a) === looks(b) ? looks(a) : null;
-        }, partner, unlit);
+        const lit = await driver.evaluate((id) => document.getElementById(id).classList.contains('lit'), partner);
+        const [looks, unlitLooks] = await looksOf(driver, partner, unlit);
+        const same = lit && looks === unlitLooks ? looks : null;
         if (same !== null) {
             faults.push(`with ${focused} focused, ${partner} is lit but looks like the unlit `
                 + `${unlit}: ${same}`);
         }
     }
     return { faults };
+}
+
+// How the elements of `ids` look, each as a text of what may set it
+// apart: a background that the browser has made the colour of the page,
+// Canvas, whatever its transparency, counts as none.
+function looksOf(driver, ...ids) {
+    return driver.evaluate((list) => {
+        const probe = document.body.appendChild(document.createElement('div'));
+        probe.style.backgroundColor = 'Canvas';
+        const rgb = (colour) => colour.match(/[\d.]+/g).slice(0, 3).join();
+        const canvas = rgb(getComputedStyle(probe).backgroundColor);
+        probe.remove();
+        return list.map((id) => {
+            const style = getComputedStyle(document.getElementById(id));
+            const background = style.backgroundColor;
+            return [
+                rgb(background) === canvas || /, 0\)$/.test(background) ? 'none' : background,
+                ...['color', 'outline-style', 'outline-color', 'border-top-style',
+                    'border-bottom-style', 'text-decoration-line']
+                    .map((property) => style.getPropertyValue(property)),
+            ].join(' / ');
+        });
+    }, ids);
+}
+
+// In forced colours the line of the compiler's message chosen last, beside
+// the editor's text, looks different from another marked line. The line
+// numbers are made here as edit-box.js makes them, without its compiler.
+async function forcedColoursChosen(driver) {
+    await driver.evaluate(() => {
+        const box = document.createElement('div');
+        box.className = 'editor-box';
+        box.id = 'gutter-probe';
+        const gutter = document.createElement('pre');
+        gutter.className = 'editor-gutter';
+        const mark = (line, chosen) => {
+            const node = document.createElement('span');
+            node.className = `mark error${chosen ? ' chosen' : ''}`;
+            node.id = `mark-${line}`;
+            node.dataset.line = line;
+            node.textContent = line;
+            return node;
+        };
+        gutter.append(mark(1, true), '\n2\n', mark(3, false));
+        box.append(gutter);
+        document.querySelector('.pane.source').append(box);
+    });
+    const [chosen, marked] = await looksOf(driver, 'mark-1', 'mark-3');
+    await driver.evaluate(() => document.getElementById('gutter-probe').remove());
+    return { faults: chosen === marked ? [`the chosen line looks like another marked line: ${chosen}`] : [] };
 }
 
 // What tells the lit pair from the rest has a contrast of at least 3:1
@@ -406,6 +440,7 @@ export const checks = [
     { name: 'target size, wide', ...WIDE, run: targetSize },
     { name: 'target size, phone', ...PHONE, run: targetSize },
     { name: 'lit pair in forced colours', ...WIDE, forcedColors: true, run: forcedColoursLit },
+    { name: 'chosen line in forced colours', ...WIDE, forcedColors: true, run: forcedColoursChosen },
     { name: 'lit pair contrast, light', ...WIDE, colorScheme: 'light', run: litContrast },
     { name: 'lit pair contrast, dark', ...WIDE, colorScheme: 'dark', run: litContrast },
     { name: 'editor borders, light', ...WIDE, colorScheme: 'light', run: editorBorders },
