@@ -11,6 +11,7 @@
 import {
     editorStatus, openEditor, pairs, pressButton, putSource, runEdited, section, shown, waitLong, waitState,
 } from './driver.mjs';
+import { keyboard } from './editor-keyboard.checks.mjs';
 import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
 import { edit, editCases, editedArithdemo } from './editor.cases.mjs';
@@ -410,6 +411,7 @@ export async function editor(engine) {
     await links(engine, tab, source);
     await check('a source run twice unchanged compiled once', () => unchangedSourceIsCompiledOnce(tab, source));
     await check('bidirectional controls told and shown as marks', () => trojanSourceIsToldAndMarked(tab));
+    await keyboard(engine, tab);
     await check('nothing wrong in the console or the network', () => expectNoFaults(tab, server));
     await tab.close();
     await server.close();
