@@ -14,14 +14,9 @@ import { join } from 'node:path';
 import { putSource, section, waitLong, waitState } from './driver.mjs';
 import { beforeReturn, edit, slowSource, undefinedCases } from './editor.cases.mjs';
 import { paths, sourceOf } from './expect.mjs';
+import { AXE_KINDS } from './layout.checks.mjs';
 import { check, fail } from './runner.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
-
-// axe-core's rules that the editor broke, which must find nothing, neither
-// as a violation nor as what it leaves for review: any violation of
-// serious or critical impact fails too.
-const KINDS = ['scrollable-region-focusable', 'aria-prohibited-attr', 'aria-allowed-attr',
-    'nested-interactive', 'aria-valid-attr-value', 'label'];
 
 // Puts axe-core into the page, and a watch that notes each time the focus
 // is found on the body, once a frame, until the next look at it.
@@ -43,7 +38,8 @@ async function watch(tab) {
 
 // Fails when, since the last look, the focus was on the body, when it is
 // not on what `focused` (a CSS selector) names, or when axe-core finds
-// anything of KINDS with the editor as it is after `what`.
+// anything of AXE_KINDS (layout.checks.mjs), or any violation of serious
+// or critical impact, with the editor as it is after `what`.
 async function lookAfter(tab, what, focused) {
     const seen = await tab.evaluate(async (css, kinds) => {
         const { violations, incomplete } = await window.axe.run(document,
@@ -59,7 +55,7 @@ async function lookAfter(tab, what, focused) {
             active: active && `${active.tagName} ${active.className} ${active.textContent.slice(0, 40)}`,
             axe: [...found(violations, 'violation'), ...found(incomplete, 'needs review')],
         };
-    }, focused, KINDS);
+    }, focused, AXE_KINDS);
     if (seen.onBody.length > 0) {
         fail(`${what}: the focus was on the page's body, in the states ${[...new Set(seen.onBody)].join(', ')}`);
     }

@@ -20,6 +20,8 @@
 //                                 fn may instead be a string of script,
 //                                 run as it is, which is how a library is
 //                                 put into the page
+//   driver.press(key)             presses a key ('Tab', 'Enter', 'Escape')
+//                                 where the focus is
 //   driver.setViewport(width, height)
 //   driver.emulate({ colorScheme, forcedColors })
 //   driver.reload()               loads the page again and waits until
@@ -312,6 +314,134 @@ async function editorBorders(driver) {
     return { faults, figure: `border ${found.box.toFixed(2)}:1, with errors ${found.invalid.toFixed(2)}:1` };
 }
 
+// axe-core's rules that the editor once broke, which must find nothing,
+// neither as a violation nor as what it leaves for review (the editor's
+// own checks, editor-keyboard.checks.mjs, take them from here too).
+export const AXE_KINDS = ['scrollable-region-focusable', 'aria-prohibited-attr', 'aria-allowed-attr',
+    'nested-interactive', 'aria-valid-attr-value', 'label'];
+
+// What axe-core, put into the page, finds now of AXE_KINDS, and any
+// violation of serious or critical impact, each as a sentence.
+async function axeFinds(driver) {
+    const axe = readFileSync(join(driver.modules, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+    if (!(await driver.evaluate(() => Boolean(window.axe)))) {
+        await driver.evaluate(axe);
+    }
+    return driver.evaluate(async (kinds) => {
+        const { violations, incomplete } = await window.axe.run(document,
+            { resultTypes: ['violations', 'incomplete'] });
+        const found = (results, how) => results
+            .filter(({ id, impact }) => kinds.includes(id)
+                || (how === 'violation' && ['serious', 'critical'].includes(impact)))
+            .map(({ id, nodes }) => `axe: ${how} ${id} at ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
+        return [...found(violations, 'violation'), ...found(incomplete, 'needs review')];
+    }, AXE_KINDS);
+}
+
+// Polls `fn` in the page, every 50 ms for up to 10 s, until it returns
+// something true, which it resolves to; or to null.
+async function waitIn(driver, fn, ...args) {
+    for (let tries = 0; tries < 200; tries++) {
+        const value = await driver.evaluate(fn, ...args);
+        if (value) {
+            return value;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return null;
+}
+
+// What has the focus, as a short text; 'body' for the page's body.
+const focusedNow = (driver) => driver.evaluate(() => {
+    const node = document.activeElement;
+    if (!node || node === document.body) {
+        return 'body';
+    }
+    return `${node.tagName.toLowerCase()}${node.id ? `#${node.id}` : ''}${node.dataset.action
+        ? `[${node.dataset.action}]` : ''}${node.closest('.editor-link') ? '.editor-link' : ''}`;
+});
+
+// Presses arithdemo's button `action` with the keyboard, its focus put
+// there as the Tab key would.
+async function pressByKey(driver, action) {
+    await driver.evaluate((css) => document.querySelector(css).focus(),
+        `[data-program="arithdemo"] button[data-action="${action}"]`);
+    await driver.press('Enter');
+}
+
+// From the editor's text, Escape and then Tab, again and again, take the
+// focus through arithdemo's section and out of it, never to the body:
+// each stop on the way named, a control with its visible text in its
+// name (a listing's region is named for what it holds, a text by its
+// label).
+async function tabThrough(driver) {
+    const faults = [];
+    await driver.evaluate(() => document.getElementById('arithdemo-editor').focus());
+    for (let presses = 0; presses < 40; presses++) {
+        await driver.press('Escape');
+        await driver.press('Tab');
+        const stop = await driver.evaluate(() => {
+            const node = document.activeElement;
+            if (!node || node === document.body || !node.closest('[data-program="arithdemo"]')) {
+                return { out: true, body: !node || node === document.body };
+            }
+            const text = (node.innerText ?? node.textContent).trim();
+            const name = (node.labels?.[0]?.textContent ?? node.getAttribute('aria-label')
+                ?? node.getAttribute('aria-labelledby')?.split(' ')
+                    .map((id) => document.getElementById(id)?.textContent).join(' ') ?? text).trim();
+            return { text, name, what: node.getAttribute('role') === 'region' ? 'region' : node.tagName };
+        });
+        if (stop.out) {
+            return stop.body ? [...faults, 'Tab from the editor\'s text left the focus on the body'] : faults;
+        }
+        if (!stop.name || (!['TEXTAREA', 'region'].includes(stop.what) && !stop.name.includes(stop.text))) {
+            faults.push(`a ${stop.what} with the text ${JSON.stringify(stop.text)} is named ${JSON.stringify(stop.name)}`);
+        }
+    }
+    return [...faults, 'Escape and Tab, 40 times, did not take the focus out of arithdemo\'s editor'];
+}
+
+// The editor with the keyboard alone: Edit, Link and Reset pressed with
+// Enter, each leaving the focus on a control, with nothing of AXE_KINDS
+// after it; the Tab key from Link reaches the link it made (Safari's Tab
+// key, as it ships, passes over a link without a tabindex), and from the
+// text out of the editor, with no trap. Edit starts loading the
+// compiler, which this check never waits for.
+async function editorByKeyboard(driver) {
+    const faults = [];
+    const after = async (what, focused) => {
+        const now = await focusedNow(driver);
+        if (now !== focused) {
+            faults.push(`after ${what} the focus is on ${now}, not ${focused}`);
+        }
+        faults.push(...(await axeFinds(driver)).map((found) => `after ${what}: ${found}`));
+    };
+    // The editor's buttons work once the page has loaded the editor.
+    await waitIn(driver, () => !document.querySelector('[data-program="arithdemo"] button[data-action="edit"]')
+        .disabled);
+    await pressByKey(driver, 'edit');
+    if (!(await waitIn(driver, () => Boolean(document.getElementById('arithdemo-editor'))))) {
+        return { faults: ['Edit, pressed with Enter, did not open the editor'] };
+    }
+    await after('Edit', 'textarea#arithdemo-editor');
+    faults.push(...await tabThrough(driver));
+    await pressByKey(driver, 'link');
+    await waitIn(driver, () => Boolean(document.querySelector('[data-program="arithdemo"] .editor-link a')));
+    await after('Link', 'button[link]');
+    await driver.press('Tab');
+    const copied = await driver.evaluate(() => document.querySelector('[data-program="arithdemo"] .editor-status')
+        .textContent.includes('copied'));
+    const linked = await focusedNow(driver);
+    if (linked !== 'a.editor-link') {
+        faults.push(`Tab from Link took the focus to ${linked}, not the link that Link made`);
+    }
+    await pressByKey(driver, 'reset');
+    await waitIn(driver, () => document.querySelector('[data-program="arithdemo"] .editor-status')
+        .dataset.state === 'reset');
+    await after('Reset', 'button[edit]');
+    return { faults, figure: copied ? 'Link copied its link' : 'Link showed its link to copy by hand' };
+}
+
 // axe-core's rules, with a pair lit: no lit link told apart by colour alone
 // (link-in-text-block), and no serious or critical violation at all.
 async function accessibility(driver) {
@@ -449,6 +579,8 @@ export const checks = [
     { name: 'axe, dark', ...WIDE, colorScheme: 'dark', run: accessibility },
     { name: 'axe, phone, dark', ...PHONE, colorScheme: 'dark', run: accessibility },
     { name: 'pairs on a phone', ...PHONE, run: phonePairs },
+    { name: 'the editor by keyboard, wide', ...WIDE, run: editorByKeyboard },
+    { name: 'the editor by keyboard, phone', ...PHONE, run: editorByKeyboard },
     { name: 'wrapping on a phone', ...PHONE, run: phoneWrapping },
     { name: 'print', ...WIDE, run: print },
 ];
