@@ -403,10 +403,10 @@ async function tabThrough(driver) {
 
 // The editor with the keyboard alone: Edit, Link and Reset pressed with
 // Enter, each leaving the focus on a control, with nothing of AXE_KINDS
-// after it; the Tab key from Link reaches the link it made (Safari's Tab
-// key, as it ships, passes over a link without a tabindex), and from the
-// text out of the editor, with no trap. Edit starts loading the
-// compiler, which this check never waits for.
+// after it; Link copies its link, and the Tab key from Link reaches it
+// (Safari's Tab key, as it ships, passes over a link without a
+// tabindex), and from the text out of the editor, with no trap. Edit
+// starts loading the compiler, which this check never waits for.
 async function editorByKeyboard(driver) {
     const faults = [];
     const after = async (what, focused) => {
@@ -428,9 +428,15 @@ async function editorByKeyboard(driver) {
     await pressByKey(driver, 'link');
     await waitIn(driver, () => Boolean(document.querySelector('[data-program="arithdemo"] .editor-link a')));
     await after('Link', 'button[link]');
+    // The page is served from 127.0.0.1, where the clipboard may be
+    // written within the key's press; WebKit refused it after the await
+    // for the link's compression.
+    const told = await driver.evaluate(() => document.querySelector('[data-program="arithdemo"] .editor-status')
+        .textContent);
+    if (!told.includes('copied')) {
+        faults.push(`Link, pressed with Enter, did not copy its link: ${JSON.stringify(told)}`);
+    }
     await driver.press('Tab');
-    const copied = await driver.evaluate(() => document.querySelector('[data-program="arithdemo"] .editor-status')
-        .textContent.includes('copied'));
     const linked = await focusedNow(driver);
     if (linked !== 'a.editor-link') {
         faults.push(`Tab from Link took the focus to ${linked}, not the link that Link made`);
@@ -439,7 +445,7 @@ async function editorByKeyboard(driver) {
     await waitIn(driver, () => document.querySelector('[data-program="arithdemo"] .editor-status')
         .dataset.state === 'reset');
     await after('Reset', 'button[edit]');
-    return { faults, figure: copied ? 'Link copied its link' : 'Link showed its link to copy by hand' };
+    return { faults };
 }
 
 // axe-core's rules, with a pair lit: no lit link told apart by colour alone
