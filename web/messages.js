@@ -275,6 +275,7 @@ const WORDS = {
     // The names of what the keyboard reaches and a screen reader reads
     // with the editor open: the listings that scroll, each a Tab stop.
     outputNamed: ({ name }) => `What ${name} wrote`,
+    sourceNamed: ({ file }) => `The source ${file}`,
     standardErrorNamed: ({ name }) => `What ${name} wrote to standard error`,
 };
 

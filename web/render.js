@@ -300,6 +300,11 @@ export function pair(section, name, statements, lines, result) {
     // A statement is named only while it is a link, as a line is.
     statements.filter((node) => !partners?.has(node)).forEach((node) => node.removeAttribute('aria-label'));
     if (!partners) {
+        // Its statements are no Tab stops, so the listing is one.
+        const source = section.querySelector('.source pre.listing');
+        if (source) {
+            scrollStop(source, words('sourceNamed', { file: `${name}.cpp` }));
+        }
         return () => {};
     }
     const listing = lines[0]?.parentElement;
