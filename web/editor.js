@@ -416,13 +416,14 @@ const STEPS = {
         bar.id = `${view.name}-progress`;
         label.id = `${view.name}-progress-label`;
         bar.setAttribute('aria-labelledby', label.id);
-        view.progress = { bar, label, told: 0 };
-        STEPS.progress(view, { progress });
         // The bar is under the status line, not in it: a screen reader
         // reads out the line's words, and the bar's every change would be
-        // one more change of the live region.
+        // one more change of the live region. Telling takes away the bar
+        // of a load before, which a load begun again leaves.
         bar.className = 'editor-progress';
         view.tell(label);
+        view.progress = { bar, label, told: 0 };
+        STEPS.progress(view, { progress });
         view.status.after(bar);
     },
     // The status line, which a screen reader reads out, tells each quarter
