@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { putSource, section, waitLong, waitState } from './driver.mjs';
 import { beforeReturn, edit, slowSource, undefinedCases } from './editor.cases.mjs';
 import { paths, sourceOf } from './expect.mjs';
-import { AXE_KINDS } from './layout.checks.mjs';
+import { AXE_KINDS, bodySeen, watchBody } from './layout.checks.mjs';
 import { check, fail } from './runner.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
 
@@ -23,17 +23,7 @@ import { EditorState, RUN_ENDS } from './states.mjs';
 async function watch(tab) {
     const axe = readFileSync(join(paths.modules, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
     await tab.evaluate(axe);
-    await tab.evaluate(() => {
-        window.onBody = [];
-        const look = () => {
-            if (document.activeElement === document.body || !document.activeElement) {
-                window.onBody.push(document.querySelector('[data-program="arithdemo"] .editor-status')
-                    ?.dataset.state);
-            }
-            requestAnimationFrame(look);
-        };
-        look();
-    });
+    await watchBody(tab, `${section('arithdemo')} .editor-status`);
 }
 
 // Fails when, since the last look, the focus was on the body, when it is
@@ -41,6 +31,7 @@ async function watch(tab) {
 // anything of AXE_KINDS (layout.checks.mjs), or any violation of serious
 // or critical impact, with the editor as it is after `what`.
 async function lookAfter(tab, what, focused) {
+    const onBody = await bodySeen(tab);
     const seen = await tab.evaluate(async (css, kinds) => {
         const { violations, incomplete } = await window.axe.run(document,
             { resultTypes: ['violations', 'incomplete'] });
@@ -50,14 +41,13 @@ async function lookAfter(tab, what, focused) {
             .map(({ id, nodes }) => `${how} ${id} at ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
         const active = document.activeElement;
         return {
-            onBody: window.onBody.splice(0),
             focused: active?.matches(css) ?? false,
             active: active && `${active.tagName} ${active.className} ${active.textContent.slice(0, 40)}`,
             axe: [...found(violations, 'violation'), ...found(incomplete, 'needs review')],
         };
     }, focused, AXE_KINDS);
-    if (seen.onBody.length > 0) {
-        fail(`${what}: the focus was on the page's body, in the states ${[...new Set(seen.onBody)].join(', ')}`);
+    if (onBody.length > 0) {
+        fail(`${what}: the focus was on the page's body, in the states ${[...new Set(onBody)].join(', ')}`);
     }
     if (!seen.focused) {
         fail(`${what}: the focus is on ${JSON.stringify(seen.active)}, not on ${focused}`);
@@ -74,7 +64,7 @@ const button = (action) => `${arith} button[data-action="${action}"]`;
 // put on it, as the Tab key would, and Enter.
 async function pressKey(tab, action) {
     await tab.focus(button(action));
-    await tab.evaluate(() => window.onBody.splice(0));
+    await bodySeen(tab);
     await tab.press('Enter');
 }
 

@@ -41,6 +41,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { EditorState, RUN_ENDS } from './states.mjs';
 
 const WIDE = { width: 1350, height: 900 };
 const PHONE = { width: 360, height: 740 };
@@ -351,6 +352,22 @@ async function waitIn(driver, fn, ...args) {
     return null;
 }
 
+// Notes, once a frame, each time the focus is on the page's body, with
+// the state of the status line `status` (a CSS selector) then, until
+// bodySeen takes what it noted. `page` is a driver or a tab.
+export const watchBody = (page, status) => page.evaluate((css) => {
+    window.onBody = [];
+    const look = () => {
+        if (!document.activeElement || document.activeElement === document.body) {
+            window.onBody.push(document.querySelector(css)?.dataset.state);
+        }
+        requestAnimationFrame(look);
+    };
+    look();
+}, status);
+
+export const bodySeen = (page) => page.evaluate(() => window.onBody.splice(0));
+
 // What has the focus, as a short text; 'body' for the page's body.
 const focusedNow = (driver) => driver.evaluate(() => {
     const node = document.activeElement;
@@ -401,12 +418,44 @@ async function tabThrough(driver) {
     return [...faults, 'Escape and Tab, 40 times, did not take the focus out of arithdemo\'s editor'];
 }
 
+// Run, pressed with Enter, hands the focus to Stop, and Stop, pressed with
+// Enter, ends the Run, which waits for the compiler or compiles or runs
+// a program that never ends, whichever it has come to: the focus is then
+// on Run, or on Edit where the run ended with its output, and never on
+// the body.
+async function runAndStopByKeyboard(driver) {
+    const faults = [];
+    const status = '[data-program="arithdemo"] .editor-status';
+    await driver.evaluate(() => {
+        document.getElementById('arithdemo-editor').value = 'int main() {\n    for (;;) {\n    }\n}\n';
+    });
+    await watchBody(driver, status);
+    await pressByKey(driver, 'run');
+    const running = await focusedNow(driver);
+    if (running !== 'button[stop]') {
+        faults.push(`after Run, pressed with Enter, the focus is on ${running}, not Stop`);
+    }
+    await driver.press('Enter');
+    const ended = await waitIn(driver, (css, ends) => ends.includes(document.querySelector(css).dataset.state),
+        status, RUN_ENDS);
+    const now = await focusedNow(driver);
+    if (!ended || !['button[run]', 'button[edit]'].includes(now)) {
+        faults.push(`Stop, pressed with Enter where Run left the focus, left it on ${now}, the run ended: ${ended}`);
+    }
+    const onBody = await bodySeen(driver);
+    if (onBody.length > 0) {
+        faults.push(`the focus was on the page's body, in the states ${[...new Set(onBody)].join(', ')}`);
+    }
+    return faults;
+}
+
 // The editor with the keyboard alone: Edit, Link and Reset pressed with
 // Enter, each leaving the focus on a control, with nothing of AXE_KINDS
 // after it; Link copies its link, and the Tab key from Link reaches it
 // (Safari's Tab key, as it ships, passes over a link without a
-// tabindex), and from the text out of the editor, with no trap. Edit
-// starts loading the compiler, which this check never waits for.
+// tabindex), and from the text out of the editor, with no trap; and Run
+// and Stop as runAndStopByKeyboard says. Edit starts loading the
+// compiler, which this check never waits for.
 async function editorByKeyboard(driver) {
     const faults = [];
     const after = async (what, focused) => {
@@ -425,6 +474,7 @@ async function editorByKeyboard(driver) {
     }
     await after('Edit', 'textarea#arithdemo-editor');
     faults.push(...await tabThrough(driver));
+    faults.push(...await runAndStopByKeyboard(driver));
     await pressByKey(driver, 'link');
     await waitIn(driver, () => Boolean(document.querySelector('[data-program="arithdemo"] .editor-link a')));
     await after('Link', 'button[link]');
@@ -442,8 +492,8 @@ async function editorByKeyboard(driver) {
         faults.push(`Tab from Link took the focus to ${linked}, not the link that Link made`);
     }
     await pressByKey(driver, 'reset');
-    await waitIn(driver, () => document.querySelector('[data-program="arithdemo"] .editor-status')
-        .dataset.state === 'reset');
+    await waitIn(driver, (css, reset) => document.querySelector(css).dataset.state === reset,
+        '[data-program="arithdemo"] .editor-status', EditorState.RESET);
     await after('Reset', 'button[edit]');
     return { faults };
 }
