@@ -164,6 +164,25 @@ function ownNotes(found) {
     return [element('h4', '', words('ownNotesHeading')), list];
 }
 
+// How many columns the line of `text` that `at` is in takes before it,
+// each tab to the next multiple of the text's tab size (editor.css).
+function columnsBefore(text, at) {
+    let columns = 0;
+    for (const char of text.slice(text.lastIndexOf('\n', at - 1) + 1, at)) {
+        columns = char === '\t' ? columns + TAB_SIZE - (columns % TAB_SIZE) : columns + 1;
+    }
+    return columns;
+}
+
+const TAB_SIZE = 4;
+
+// The width of a character in the monospaced font of `style`.
+function charWidth(style) {
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    return context.measureText('0').width;
+}
+
 // A textarea for code, which no browser corrects or completes.
 function codeArea(id, className, text) {
     const area = element('textarea', className);
@@ -350,8 +369,10 @@ export class EditBox {
             const go = element('button', 'diagnostic', marked(text));
             go.type = 'button';
             go.addEventListener('click', () => {
-                this.placeCaret(Math.min(lineStart(area.value, line) + column - 1, area.value.length));
+                const at = Math.min(lineStart(area.value, line) + column - 1, area.value.length);
+                this.placeCaret(at);
                 this.showLine(line);
+                this.showColumn(at);
             });
             item.append(go);
             if (told) {
@@ -387,6 +408,24 @@ export class EditBox {
         const { top, bottom } = mark.getBoundingClientRect();
         if (top < 0 || bottom > window.innerHeight) {
             window.scrollBy(0, top - window.innerHeight / 3);
+        }
+    }
+
+    // Brings the caret's column, at `at` in the text, into sight sideways,
+    // in the text and on the page: a line wider than the text's room
+    // scrolls inside it, as at a high zoom, and a caret placed without
+    // moving the page is not scrolled to there.
+    showColumn(at) {
+        const { area } = this;
+        const style = getComputedStyle(area);
+        const x = parseFloat(style.paddingLeft) + columnsBefore(area.value, at) * charWidth(style);
+        const room = area.clientWidth - parseFloat(style.paddingRight);
+        if (x < area.scrollLeft || x > area.scrollLeft + room) {
+            area.scrollLeft = Math.max(0, x - area.clientWidth / 2);
+        }
+        const onPage = area.getBoundingClientRect().left + x - area.scrollLeft;
+        if (onPage < 0 || onPage > window.innerWidth) {
+            window.scrollBy(onPage - window.innerWidth / 2, 0);
         }
     }
 

@@ -30,7 +30,7 @@ import { diagnosticsOf } from './diagnostics.js';
 import { checkingClient } from './exercise-runs.js';
 import { SectionExercises } from './exercise-view.js';
 import { words } from './messages.js';
-import { element, fill, liveOutput, pair, problem, showOutput, showSource, showUnder } from './render.js';
+import { element, fill, liveOutput, pair, problem, scrollStop, showOutput, showSource, showUnder } from './render.js';
 import { linkOver } from './kept-work.js';
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, shortName, stoppedText } from './run-program.js';
@@ -259,6 +259,7 @@ class SectionEditor {
     // Which buttons there are, as the editor is open or not and the source
     // is the lesson's or not, and which of them work, as a run goes on.
     showButtons() {
+        const focused = document.activeElement;
         const open = this.box !== null;
         const { step } = this.machine;
         this.editButton.hidden = open;
@@ -269,11 +270,24 @@ class SectionEditor {
         this.linkButton.hidden = !open && !this.edited;
         this.runButton.disabled = step !== RunStep.NONE;
         this.stopButton.disabled = step === RunStep.NONE;
+        this.keepFocus(focused);
+    }
+
+    // A button that had the focus and is now disabled or hidden would
+    // leave it on the page's body: Run pressed from the keyboard hands it
+    // to Stop, and Stop, once the run has ended, to Run.
+    keepFocus(focused) {
+        const buttons = [this.stopButton, this.runButton, this.editButton, this.resetButton, this.linkButton];
+        const usable = (node) => !node.disabled && !node.hidden;
+        if (buttons.includes(focused) && !usable(focused)) {
+            buttons.find((node) => node !== focused && usable(node))?.focus();
+        }
     }
 
     // Says what the status line now holds, the text of `nodes`, with the
     // machine's state in its data-state (for anyone testing the page).
     tell(...nodes) {
+        this.progress?.bar.remove();
         this.status.dataset.state = this.machine.state;
         this.status.replaceChildren(...nodes);
         this.linkLine?.remove();
@@ -450,8 +464,10 @@ class SectionEditor {
             this.box.showDiagnostics([...found, ...stoppedAt]);
             showOutput(this.outputPane, result, this.name);
             this.outputPane.append(notes);
-            // The runtime error, the one error, is listed first.
+            // The runtime error, the one error, is listed first, and its
+            // line is brought into sight and marked as chosen.
             this.box.diagnostics()[0].focus();
+            this.box.showLine(stoppedAt[0].line);
             return;
         }
         this.showRun(source, result, notes);
@@ -595,9 +611,15 @@ const STEPS = {
         bar.id = `${view.name}-progress`;
         label.id = `${view.name}-progress-label`;
         bar.setAttribute('aria-labelledby', label.id);
+        // The bar is under the status line, not in it: a screen reader
+        // reads out the line's words, and the bar's every change would be
+        // one more change of the live region. Telling takes away the bar
+        // of a load before, which a load begun again leaves.
+        bar.className = 'editor-progress';
+        view.tell(label);
         view.progress = { bar, label, told: 0 };
         STEPS.progress(view, { progress });
-        view.tell(label, ' ', bar);
+        view.status.after(bar);
     },
     // The status line, which a screen reader reads out, tells each quarter
     // of the download, while the progress bar moves with each piece.
@@ -637,6 +659,7 @@ const STEPS = {
         view.status.dataset.reused = String(reused);
         view.tell(words('runningProgram', { name: view.name, input: inputTold(view.input, true) }));
         view.live = liveOutput();
+        scrollStop(view.live.element, words('outputNamed', { name: view.name }));
         fill(view.outputPane, view.live.element, element('p', 'placeholder', words('running')));
     },
     write: (view, { fd, text }) => {

@@ -515,6 +515,12 @@ const WORDS = {
     standardName: ({ standard }) => `C++${standard}`,
     linkStandardUnknown: ({ asked, standard }) => `The link asks for the C++ standard "${asked}", which this `
         + `page does not know: it compiles the source as C++${standard}.`,
+
+    // The names of what the keyboard reaches and a screen reader reads
+    // with the editor open: the listings that scroll, each a Tab stop.
+    outputNamed: ({ name }) => `What ${name} wrote`,
+    sourceNamed: ({ file }) => `The source ${file}`,
+    standardErrorNamed: ({ name }) => `What ${name} wrote to standard error`,
 };
 
 // The sentence of `key` with `values` in it, its code marks left out.

@@ -33,6 +33,23 @@ export function problem(text) {
     return element('p', 'problem', text);
 }
 
+// Makes `node`, a listing that may be wider than its room and holds
+// nothing else that takes the focus, a Tab stop named `label`, so that the
+// keyboard can scroll it.
+export function scrollStop(node, label) {
+    node.tabIndex = 0;
+    node.setAttribute('role', 'region');
+    node.setAttribute('aria-label', label);
+    return node;
+}
+
+// Takes that away from a listing whose lines are Tab stops of their own.
+function noScrollStop(node) {
+    node.removeAttribute('tabindex');
+    node.removeAttribute('role');
+    node.removeAttribute('aria-label');
+}
+
 // The sentence of `key` (messages.js) as nodes, its code as <code>.
 export function wordsNodes(key, values) {
     return wordsMarked(key, values).split('`').map((text, n) => (n % 2 ? element('code', '', text) : text))
@@ -142,12 +159,17 @@ export function liveOutput() {
     };
 }
 
+// The name of each output line, which it carries while it is a link: an
+// <a> without href may carry no aria-label.
+const lineNames = new WeakMap();
+
 // Past the limit of paired lines, the rest of the output is plain text,
 // and a note says so. `result` is a run as run-program.js's runResult
 // gives it, of the program `name`.
 export function showOutput(pane, result, name) {
     const { stdout, stderr, end } = result;
-    const listing = element('pre', 'listing');
+    // A Tab stop until its lines are paired, and links (pair).
+    const listing = scrollStop(element('pre', 'listing'), words('outputNamed', { name }));
     const texts = stdout.split('\n');
     const ended = texts[texts.length - 1] === '';
     if (ended) {
@@ -158,8 +180,9 @@ export function showOutput(pane, result, name) {
         const line = element('a', 'line');
         const shown = visibly(text);
         line.append(...shown.nodes);
-        // Named by its number as well: two lines of an output can be alike.
-        line.setAttribute('aria-label', text ? words('outputLineNamed', { n: n + 1, text: shown.name })
+        // Named by its number as well, once it is a link (see pair): two
+        // lines of an output can be alike.
+        lineNames.set(line, text ? words('outputLineNamed', { n: n + 1, text: shown.name })
             : words('outputLineEmpty', { n: n + 1 }));
         listing.append(line);
         if (n < texts.length - 1 || ended || rest.length > 0) {
@@ -175,7 +198,7 @@ export function showOutput(pane, result, name) {
     } else if (!ended) {
         listing.append(element('span', 'no-line-end', words('noLineEnd')));
     }
-    fill(pane, listing, ...notes, ...outputNotes(notes[0], stdout, stderr, ended));
+    fill(pane, listing, ...notes, ...outputNotes(notes[0], { stdout, stderr, ended, name }));
     return lines;
 }
 
@@ -198,7 +221,7 @@ function showPlain(listing, rest, ended, at) {
 // What the output's status line `told` adds of a last line without a line
 // end and of control characters; returns standard error, shown under it,
 // as nodes.
-function outputNotes(told, stdout, stderr, ended) {
+function outputNotes(told, { stdout, stderr, ended, name }) {
     if (!ended) {
         told.append(` ${words('noLineEndTold')}`);
     }
@@ -210,7 +233,7 @@ function outputNotes(told, stdout, stderr, ended) {
     if (!stderr) {
         return [];
     }
-    const errors = element('pre', 'listing');
+    const errors = scrollStop(element('pre', 'listing'), words('standardErrorNamed', { name }));
     errors.append(...visibly(stderr).nodes);
     return [element('h4', '', words('standardError')), errors];
 }
@@ -274,8 +297,19 @@ export function pair(section, name, statements, lines, result) {
     if (unpaired) {
         output.append(unpaired);
     }
+    // A statement is named only while it is a link, as a line is.
+    statements.filter((node) => !partners?.has(node)).forEach((node) => node.removeAttribute('aria-label'));
     if (!partners) {
+        // Its statements are no Tab stops, so the listing is one.
+        const source = section.querySelector('.source pre.listing');
+        if (source) {
+            scrollStop(source, words('sourceNamed', { file: `${name}.cpp` }));
+        }
         return () => {};
+    }
+    const listing = lines[0]?.parentElement;
+    if (listing) {
+        noScrollStop(listing);
     }
     statements.forEach((statement, n) => {
         statement.id = `${name}-statement-${n + 1}`;
@@ -285,11 +319,20 @@ export function pair(section, name, statements, lines, result) {
     });
     for (const [from, to] of partners) {
         tabStop(from, `#${to[0].id}`);
+        if (lineNames.has(from)) {
+            from.setAttribute('aria-label', lineNames.get(from));
+        }
         from.setAttribute('aria-describedby', to.map((node) => node.id).join(' '));
         from.dataset.pair = '';
         pairs.set(from, [from, ...to]);
     }
-    return followPairs(section, name, partners);
+    const unpair = followPairs(section, name, partners);
+    return () => {
+        unpair();
+        if (listing) {
+            scrollStop(listing, words('outputNamed', { name }));
+        }
+    };
 }
 
 // Each statement and line with those it is paired with (a Map from each
@@ -372,6 +415,9 @@ function followPairs(section, name, partners) {
             node.removeAttribute('href');
             node.removeAttribute('tabindex');
             node.removeAttribute('aria-describedby');
+            if (lineNames.has(node)) {
+                node.removeAttribute('aria-label');
+            }
             delete node.dataset.pair;
             node.classList.remove('lit');
             pairs.delete(node);

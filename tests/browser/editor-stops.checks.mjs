@@ -133,7 +133,7 @@ async function lessonRunsAgainAfterTheStops(tab) {
 
 // Undefined behaviour (undefinedCases) stops the program at its line,
 // which the editor, still open, marks as it marks a compiler's message,
-// the message chosen.
+// the message chosen and its line marked as chosen, in sight.
 // Its standard error, under the output, and the editor's message say it
 // in the page's words, not in undefined.cpp's own form.
 async function undefinedBehaviourStopsAtItsLine(tab, { what, include, code, line = 0, says }) {
@@ -147,12 +147,17 @@ async function undefinedBehaviourStopsAtItsLine(tab, { what, include, code, line
     const seen = await tab.evaluate((css) => ({
         marked: [...document.querySelectorAll(`${css} .editor-gutter .mark`)].map((mark) => mark.textContent),
         chosen: document.activeElement.classList.contains('diagnostic') ? document.activeElement.textContent : null,
+        line: [...document.querySelectorAll(`${css} .editor-gutter .chosen`)].map((mark) => {
+            const { top, bottom } = mark.getBoundingClientRect();
+            return `${mark.dataset.line}${top >= 0 && bottom <= window.innerHeight ? '' : ' out of sight'}`;
+        }).join(),
         errors: [...document.querySelectorAll(`${css} .output pre.listing:not(.compiler-messages)`)].slice(1)
             .map((listing) => listing.textContent).join(''),
     }), section('maskdemo'));
     const worded = `maskdemo.cpp:${at}:`;
     if (!told.includes(`Stopped at line ${at}: ${says}. `) || !seen.marked.includes(String(at))
         || !seen.chosen?.startsWith(worded) || !seen.chosen.endsWith(`runtime error: ${says}`)
+        || seen.line !== String(at)
         || !seen.errors.startsWith(worded) || !seen.errors.includes(`runtime error: ${says}\n`)) {
         fail(`${what}: the status line says ${JSON.stringify(told)}, and the editor shows `
             + `${JSON.stringify(seen)}, not line ${at}`);

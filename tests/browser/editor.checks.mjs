@@ -18,6 +18,7 @@ import {
 } from './driver.mjs';
 import { exercises } from './editor-exercises.checks.mjs';
 import { kept } from './editor-kept.checks.mjs';
+import { keyboard } from './editor-keyboard.checks.mjs';
 import { keys } from './editor-keys.checks.mjs';
 import { links, trojanSourceIsToldAndMarked } from './editor-links.checks.mjs';
 import { stops } from './editor-stops.checks.mjs';
@@ -42,15 +43,22 @@ async function nothingOfTheCompilerBeforeEdit(tab) {
 }
 
 // Every change of the status lines' text, which a screen reader reads
-// out: a handful while the compiler loads, not one a piece. Edit loads
+// out: a handful while the compiler loads, not one a piece, and no
+// attribute of what is in them changed (the progress bar is not). Edit loads
 // the compiler, and the editor is labelled with the file's name. Resolves
 // to whether the compiler loaded.
 async function compilerLoadsTellingAHandful(tab) {
     await tab.evaluate(() => {
         window.statusTexts = [];
+        window.statusAttributes = [];
         for (const node of document.querySelectorAll('.editor-status')) {
-            new MutationObserver(() => window.statusTexts.push(node.textContent))
-                .observe(node, { childList: true, characterData: true, subtree: true });
+            new MutationObserver((changes) => {
+                const inside = changes.filter((change) => change.type === 'attributes' && change.target !== node);
+                window.statusAttributes.push(...inside.map((change) => `${change.target.tagName} ${change.attributeName}`));
+                if (inside.length < changes.length) {
+                    window.statusTexts.push(node.textContent);
+                }
+            }).observe(node, { childList: true, characterData: true, subtree: true, attributes: true });
         }
     });
     const loaded = await openEditor(tab, 'maskdemo');
@@ -62,6 +70,11 @@ async function compilerLoadsTellingAHandful(tab) {
     if (loadingTold.length > 8 || !loadingTold[0]?.startsWith('Loading the compiler')) {
         fail(`while the compiler loaded the status line said ${loadingTold.length} things, `
             + `first ${JSON.stringify(loadingTold[0])}`);
+    }
+    const changed = await tab.evaluate(() => window.statusAttributes.splice(0));
+    if (changed.length > 0) {
+        fail(`while the compiler loaded, attributes inside the status line changed ${changed.length} times, `
+            + `first ${changed[0]}`);
     }
     const label = await tab.evaluate(() => document.getElementById('maskdemo-editor').labels[0]?.textContent);
     if (label !== 'maskdemo.cpp') {
@@ -432,6 +445,7 @@ export async function editor(engine) {
     await links(engine, tab, source);
     await check('a source run twice unchanged compiled once', () => unchangedSourceIsCompiledOnce(tab, source));
     await check('bidirectional controls told and shown as marks', () => trojanSourceIsToldAndMarked(tab));
+    await keyboard(engine, tab);
     await kept(tab, server.origin);
     await exercises(engine, tab);
     await check('nothing wrong in the console or the network', () => expectNoFaults(tab, server));

@@ -57,10 +57,22 @@ function failureCases() {
                 'arithdemo.wasm could not be loaded (HTTP 404') && !text.includes('http.server'))],
         // What the page shows is what the .wasm file computes.
         ['with truthdemo.wasm as maskdemo.wasm', 'its output shown, none paired', { 'maskdemo.wasm': truth },
-            'maskdemo', (what) => {
+            'maskdemo', async (what, tab) => {
             expectOutput('maskdemo, running truthdemo.wasm,', what, expected('truthdemo'));
+            // Unpaired, the source's and the output's listings hold no Tab
+            // stop of their own: each is one, named, to scroll with the
+            // keyboard, and no statement or line, no link, carries a name.
+            const unpaired = await tab.evaluate((css) => {
+                const node = document.querySelector(css);
+                return {
+                    stops: [...node.querySelectorAll('pre.listing')].filter((pre) => pre.tabIndex === 0
+                        && pre.getAttribute('role') === 'region' && pre.getAttribute('aria-label')).length,
+                    named: node.querySelectorAll('a:not([href])[aria-label]').length,
+                };
+            }, '[data-program="maskdemo"]');
             return what.paired === 0 && what.problems.some((text) => text.includes(
-                '6 output statements, but the program wrote 17 lines'));
+                '6 output statements, but the program wrote 17 lines'))
+                && unpaired.stops === 2 && unpaired.named === 0;
         }],
         ['with arithdemo.wasm cut at its data', 'the file may be damaged', {
             'arithdemo.wasm': cutAtData(readFileSync(join(site, 'arithdemo.wasm'))),

@@ -1,7 +1,7 @@
 // The lesson page's layout, checked in whatever browser drives it: no
 // layout shift while it loads, touch targets of 24 × 24 CSS pixels, the lit
-// pair visible in forced colours and in contrast, the editor's borders in
-// contrast, a phone that shows each
+// pair and the editor's chosen line visible in forced colours, the lit
+// pair in contrast, the editor's borders in contrast, a phone that shows each
 // line under its statement and wraps the sources, and a print that fits.
 //
 // Each check is { name, width, height, colorScheme, forcedColors,
@@ -20,6 +20,8 @@
 //                                 fn may instead be a string of script,
 //                                 run as it is, which is how a library is
 //                                 put into the page
+//   driver.press(key)             presses a key ('Tab', 'Enter', 'Escape')
+//                                 where the focus is
 //   driver.setViewport(width, height)
 //   driver.emulate({ colorScheme, forcedColors })
 //   driver.reload()               loads the page again and waits until
@@ -40,6 +42,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { MISTAKES } from '../unit/mistakes.cases.mjs';
+import { EditorState, RUN_ENDS } from './states.mjs';
 
 const WIDE = { width: 1350, height: 900 };
 const PHONE = { width: 360, height: 740 };
@@ -154,31 +157,65 @@ async function forcedColoursLit(driver) {
         ['maskdemo-line-3', 'maskdemo-statement-3', 'maskdemo-statement-5'],
     ]) {
         await focusPair(driver, focused);
-        const same = await driver.evaluate((a, b) => {
-            const probe = document.body.appendChild(document.createElement('div'));
-            probe.style.backgroundColor = 'Canvas';
-            const rgb = (colour) => colour.match(/[\d.]+/g).slice(0, 3).join();
-            const canvas = rgb(getComputedStyle(probe).backgroundColor);
-            probe.remove();
-            const looks = (id) => {
-                const style = getComputedStyle(document.getElementById(id));
-                const background = style.backgroundColor;
-                return [
-                    rgb(background) === canvas || /, 0\)$/.test(background) ? 'none' : background,
-                    ...['color', 'outline-style', 'outline-color', 'border-top-style',
-                        'border-bottom-style', 'text-decoration-line']
-                        .map((property) => style.getPropertyValue(property)),
-                ].join(' / ');
-            };
-            return document.getElementById(a).classList.contains('lit')
-                && looks(a) === looks(b) ? looks(a) : null;
-        }, partner, unlit);
+        const lit = await driver.evaluate((id) => document.getElementById(id).classList.contains('lit'), partner);
+        const [looks, unlitLooks] = await looksOf(driver, partner, unlit);
+        const same = lit && looks === unlitLooks ? looks : null;
         if (same !== null) {
             faults.push(`with ${focused} focused, ${partner} is lit but looks like the unlit `
                 + `${unlit}: ${same}`);
         }
     }
     return { faults };
+}
+
+// How the elements of `ids` look, each as a text of what may set it
+// apart: a background that the browser has made the colour of the page,
+// Canvas, whatever its transparency, counts as none.
+function looksOf(driver, ...ids) {
+    return driver.evaluate((list) => {
+        const probe = document.body.appendChild(document.createElement('div'));
+        probe.style.backgroundColor = 'Canvas';
+        const rgb = (colour) => colour.match(/[\d.]+/g).slice(0, 3).join();
+        const canvas = rgb(getComputedStyle(probe).backgroundColor);
+        probe.remove();
+        return list.map((id) => {
+            const style = getComputedStyle(document.getElementById(id));
+            const background = style.backgroundColor;
+            return [
+                rgb(background) === canvas || /, 0\)$/.test(background) ? 'none' : background,
+                ...['color', 'outline-style', 'outline-color', 'border-top-style',
+                    'border-bottom-style', 'text-decoration-line']
+                    .map((property) => style.getPropertyValue(property)),
+            ].join(' / ');
+        });
+    }, ids);
+}
+
+// In forced colours the line of the compiler's message chosen last, beside
+// the editor's text, looks different from another marked line. The line
+// numbers are made here as edit-box.js makes them, without its compiler.
+async function forcedColoursChosen(driver) {
+    await driver.evaluate(() => {
+        const box = document.createElement('div');
+        box.className = 'editor-box';
+        box.id = 'gutter-probe';
+        const gutter = document.createElement('pre');
+        gutter.className = 'editor-gutter';
+        const mark = (line, chosen) => {
+            const node = document.createElement('span');
+            node.className = `mark error${chosen ? ' chosen' : ''}`;
+            node.id = `mark-${line}`;
+            node.dataset.line = line;
+            node.textContent = line;
+            return node;
+        };
+        gutter.append(mark(1, true), '\n2\n', mark(3, false));
+        box.append(gutter);
+        document.querySelector('.pane.source').append(box);
+    });
+    const [chosen, marked] = await looksOf(driver, 'mark-1', 'mark-3');
+    await driver.evaluate(() => document.getElementById('gutter-probe').remove());
+    return { faults: chosen === marked ? [`the chosen line looks like another marked line: ${chosen}`] : [] };
 }
 
 // What tells the lit pair from the rest has a contrast of at least 3:1
@@ -327,6 +364,189 @@ async function messagesFit(driver) {
         + `the box ${full.box} pixels wide` };
 }
 
+// axe-core's rules that the editor once broke, which must find nothing,
+// neither as a violation nor as what it leaves for review (the editor's
+// own checks, editor-keyboard.checks.mjs, take them from here too).
+export const AXE_KINDS = ['scrollable-region-focusable', 'aria-prohibited-attr', 'aria-allowed-attr',
+    'nested-interactive', 'aria-valid-attr-value', 'label'];
+
+// What axe-core, put into the page, finds now of AXE_KINDS, and any
+// violation of serious or critical impact, each as a sentence.
+async function axeFinds(driver) {
+    const axe = readFileSync(join(driver.modules, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+    if (!(await driver.evaluate(() => Boolean(window.axe)))) {
+        await driver.evaluate(axe);
+    }
+    return driver.evaluate(async (kinds) => {
+        const { violations, incomplete } = await window.axe.run(document,
+            { resultTypes: ['violations', 'incomplete'] });
+        const found = (results, how) => results
+            .filter(({ id, impact }) => kinds.includes(id)
+                || (how === 'violation' && ['serious', 'critical'].includes(impact)))
+            .map(({ id, nodes }) => `axe: ${how} ${id} at ${nodes.map((node) => node.target.join(' ')).join(', ')}`);
+        return [...found(violations, 'violation'), ...found(incomplete, 'needs review')];
+    }, AXE_KINDS);
+}
+
+// Polls `fn` in the page, every 50 ms for up to 10 s, until it returns
+// something true, which it resolves to; or to null.
+async function waitIn(driver, fn, ...args) {
+    for (let tries = 0; tries < 200; tries++) {
+        const value = await driver.evaluate(fn, ...args);
+        if (value) {
+            return value;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return null;
+}
+
+// Notes, once a frame, each time the focus is on the page's body, with
+// the state of the status line `status` (a CSS selector) then, until
+// bodySeen takes what it noted. `page` is a driver or a tab.
+export const watchBody = (page, status) => page.evaluate((css) => {
+    window.onBody = [];
+    const look = () => {
+        if (!document.activeElement || document.activeElement === document.body) {
+            window.onBody.push(document.querySelector(css)?.dataset.state);
+        }
+        requestAnimationFrame(look);
+    };
+    look();
+}, status);
+
+export const bodySeen = (page) => page.evaluate(() => window.onBody.splice(0));
+
+// What has the focus, as a short text; 'body' for the page's body.
+const focusedNow = (driver) => driver.evaluate(() => {
+    const node = document.activeElement;
+    if (!node || node === document.body) {
+        return 'body';
+    }
+    return `${node.tagName.toLowerCase()}${node.id ? `#${node.id}` : ''}${node.dataset.action
+        ? `[${node.dataset.action}]` : ''}${node.closest('.editor-link') ? '.editor-link' : ''}`;
+});
+
+// Presses arithdemo's button `action` with the keyboard, its focus put
+// there as the Tab key would.
+async function pressByKey(driver, action) {
+    await driver.evaluate((css) => document.querySelector(css).focus(),
+        `[data-program="arithdemo"] button[data-action="${action}"]`);
+    await driver.press('Enter');
+}
+
+// From the editor's text, Escape and then Tab, again and again, take the
+// focus through arithdemo's section and out of it, never to the body:
+// each stop on the way named, a control with its visible text in its
+// name (a listing's region is named for what it holds, a text by its
+// label).
+async function tabThrough(driver) {
+    const faults = [];
+    await driver.evaluate(() => document.getElementById('arithdemo-editor').focus());
+    for (let presses = 0; presses < 40; presses++) {
+        await driver.press('Escape');
+        await driver.press('Tab');
+        const stop = await driver.evaluate(() => {
+            const node = document.activeElement;
+            if (!node || node === document.body || !node.closest('[data-program="arithdemo"]')) {
+                return { out: true, body: !node || node === document.body };
+            }
+            const text = (node.innerText ?? node.textContent).trim();
+            const name = (node.labels?.[0]?.textContent ?? node.getAttribute('aria-label')
+                ?? node.getAttribute('aria-labelledby')?.split(' ')
+                    .map((id) => document.getElementById(id)?.textContent).join(' ') ?? text).trim();
+            return { text, name, what: node.getAttribute('role') === 'region' ? 'region' : node.tagName };
+        });
+        if (stop.out) {
+            return stop.body ? [...faults, 'Tab from the editor\'s text left the focus on the body'] : faults;
+        }
+        if (!stop.name || (!['TEXTAREA', 'region'].includes(stop.what) && !stop.name.includes(stop.text))) {
+            faults.push(`a ${stop.what} with the text ${JSON.stringify(stop.text)} is named ${JSON.stringify(stop.name)}`);
+        }
+    }
+    return [...faults, 'Escape and Tab, 40 times, did not take the focus out of arithdemo\'s editor'];
+}
+
+// Run, pressed with Enter, hands the focus to Stop, and Stop, pressed with
+// Enter, ends the Run, which waits for the compiler or compiles or runs
+// a program that never ends, whichever it has come to: the focus is then
+// on Run, or on Edit where the run ended with its output, and never on
+// the body.
+async function runAndStopByKeyboard(driver) {
+    const faults = [];
+    const status = '[data-program="arithdemo"] .editor-status';
+    await driver.evaluate(() => {
+        document.getElementById('arithdemo-editor').value = 'int main() {\n    for (;;) {\n    }\n}\n';
+    });
+    await watchBody(driver, status);
+    await pressByKey(driver, 'run');
+    const running = await focusedNow(driver);
+    if (running !== 'button[stop]') {
+        faults.push(`after Run, pressed with Enter, the focus is on ${running}, not Stop`);
+    }
+    await driver.press('Enter');
+    const ended = await waitIn(driver, (css, ends) => ends.includes(document.querySelector(css).dataset.state),
+        status, RUN_ENDS);
+    const now = await focusedNow(driver);
+    if (!ended || !['button[run]', 'button[edit]'].includes(now)) {
+        faults.push(`Stop, pressed with Enter where Run left the focus, left it on ${now}, the run ended: ${ended}`);
+    }
+    const onBody = await bodySeen(driver);
+    if (onBody.length > 0) {
+        faults.push(`the focus was on the page's body, in the states ${[...new Set(onBody)].join(', ')}`);
+    }
+    return faults;
+}
+
+// The editor with the keyboard alone: Edit, Link and Reset pressed with
+// Enter, each leaving the focus on a control, with nothing of AXE_KINDS
+// after it; Link copies its link, and the Tab key from Link reaches it
+// (Safari's Tab key, as it ships, passes over a link without a
+// tabindex), and from the text out of the editor, with no trap; and Run
+// and Stop as runAndStopByKeyboard says. Edit starts loading the
+// compiler, which this check never waits for.
+async function editorByKeyboard(driver) {
+    const faults = [];
+    const after = async (what, focused) => {
+        const now = await focusedNow(driver);
+        if (now !== focused) {
+            faults.push(`after ${what} the focus is on ${now}, not ${focused}`);
+        }
+        faults.push(...(await axeFinds(driver)).map((found) => `after ${what}: ${found}`));
+    };
+    // The editor's buttons work once the page has loaded the editor.
+    await waitIn(driver, () => !document.querySelector('[data-program="arithdemo"] button[data-action="edit"]')
+        .disabled);
+    await pressByKey(driver, 'edit');
+    if (!(await waitIn(driver, () => Boolean(document.getElementById('arithdemo-editor'))))) {
+        return { faults: ['Edit, pressed with Enter, did not open the editor'] };
+    }
+    await after('Edit', 'textarea#arithdemo-editor');
+    faults.push(...await tabThrough(driver));
+    faults.push(...await runAndStopByKeyboard(driver));
+    await pressByKey(driver, 'link');
+    await waitIn(driver, () => Boolean(document.querySelector('[data-program="arithdemo"] .editor-link a')));
+    await after('Link', 'button[link]');
+    // The page is served from 127.0.0.1, where the clipboard may be
+    // written within the key's press; WebKit refused it after the await
+    // for the link's compression.
+    const told = await driver.evaluate(() => document.querySelector('[data-program="arithdemo"] .editor-status')
+        .textContent);
+    if (!told.includes('copied')) {
+        faults.push(`Link, pressed with Enter, did not copy its link: ${JSON.stringify(told)}`);
+    }
+    await driver.press('Tab');
+    const linked = await focusedNow(driver);
+    if (linked !== 'a.editor-link') {
+        faults.push(`Tab from Link took the focus to ${linked}, not the link that Link made`);
+    }
+    await pressByKey(driver, 'reset');
+    await waitIn(driver, (css, reset) => document.querySelector(css).dataset.state === reset,
+        '[data-program="arithdemo"] .editor-status', EditorState.RESET);
+    await after('Reset', 'button[edit]');
+    return { faults };
+}
+
 // axe-core's rules, with a pair lit: no lit link told apart by colour alone
 // (link-in-text-block), and no serious or critical violation at all.
 async function accessibility(driver) {
@@ -455,6 +675,7 @@ export const checks = [
     { name: 'target size, wide', ...WIDE, run: targetSize },
     { name: 'target size, phone', ...PHONE, run: targetSize },
     { name: 'lit pair in forced colours', ...WIDE, forcedColors: true, run: forcedColoursLit },
+    { name: 'chosen line in forced colours', ...WIDE, forcedColors: true, run: forcedColoursChosen },
     { name: 'lit pair contrast, light', ...WIDE, colorScheme: 'light', run: litContrast },
     { name: 'lit pair contrast, dark', ...WIDE, colorScheme: 'dark', run: litContrast },
     { name: 'editor borders, light', ...WIDE, colorScheme: 'light', run: editorBorders },
@@ -465,6 +686,8 @@ export const checks = [
     { name: 'axe, dark', ...WIDE, colorScheme: 'dark', run: accessibility },
     { name: 'axe, phone, dark', ...PHONE, colorScheme: 'dark', run: accessibility },
     { name: 'pairs on a phone', ...PHONE, run: phonePairs },
+    { name: 'the editor by keyboard, wide', ...WIDE, run: editorByKeyboard },
+    { name: 'the editor by keyboard, phone', ...PHONE, run: editorByKeyboard },
     { name: 'wrapping on a phone', ...PHONE, run: phoneWrapping },
     { name: 'print', ...WIDE, run: print },
 ];

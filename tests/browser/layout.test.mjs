@@ -43,6 +43,7 @@ function driverOf(tab, url, media) {
     return {
         modules,
         evaluate: (fn, ...args) => tab.evaluate(fn, ...args),
+        press: (key) => tab.press(key),
         setViewport: (width, height) => tab.setViewport(width, height),
         // The engine was started with the media that the check asks for.
         emulate: (check) => {
