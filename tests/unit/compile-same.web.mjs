@@ -12,16 +12,15 @@
 // Exits 77 when the site was laid out without its compiler.
 
 import assert from 'node:assert/strict';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { compileFlags, outOfFiles, usesHeader } from '../../web/compile-flags.js';
 import { StopReason } from '../../web/editor-states.js';
 import { runProgram } from '../../web/run-program.js';
 import { STANDARDS } from '../../web/standards.js';
+import { unpackedCompiler } from './site-compiler.mjs';
 
 const site = process.argv[2];
 if (!site || !existsSync(join(site, 'manifest.json'))) {
@@ -29,20 +28,7 @@ if (!site || !existsSync(join(site, 'manifest.json'))) {
     process.exit(77);
 }
 
-// The compiler's files as they are, in a folder of their own: each file
-// that the site keeps compressed is inflated, as the page inflates it.
-const folder = mkdtempSync(join(tmpdir(), 'compile-same-'));
-const manifest = JSON.parse(readFileSync(join(site, 'manifest.json'), 'utf8'));
-const INFLATE = { '.gz': gunzipSync, '.br': brotliDecompressSync };
-for (const name of Object.keys(manifest.files)) {
-    const kept = ['', ...Object.keys(INFLATE)].find((suffix) => existsSync(join(site, name + suffix)));
-    const bytes = readFileSync(join(site, name + kept));
-    mkdirSync(dirname(join(folder, name)), { recursive: true });
-    writeFileSync(join(folder, name), kept ? INFLATE[kept](bytes) : bytes);
-}
-// A Node before 20.19 takes a .js file outside a package of "type":
-// "module" for CommonJS: the script is a copy named bundle.mjs.
-cpSync(join(site, 'bundle.js'), join(folder, 'bundle.mjs'));
+const { folder, manifest } = unpackedCompiler(site, 'compile-same-');
 // The support files as the package takes them: a name with a folder in
 // it is a file in that folder.
 const support = {};

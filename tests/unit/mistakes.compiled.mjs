@@ -10,19 +10,17 @@
 //   node mistakes.compiled.mjs COMPILER
 //
 // COMPILER is the site's compiler/ folder. Exits 77 when the site was
-// laid out without it. The compiler's files are copied into a temporary
-// folder, each NAME.gz inflated, and its script run from a copy named
-// bundle.mjs, as prepare.mjs runs it.
+// laid out without it. The compiler's files are unpacked into a
+// temporary folder (site-compiler.mjs), and its script run from there.
 
 import assert from 'node:assert/strict';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, relative } from 'node:path';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { gunzipSync } from 'node:zlib';
 import { diagnosticsOf, messageLines } from '../../web/diagnostics.js';
 import { MISTAKES } from './mistakes.cases.mjs';
+import { unpackedCompiler } from './site-compiler.mjs';
 
 const compiler = process.argv[2];
 if (!compiler || !existsSync(join(compiler, 'manifest.json'))) {
@@ -32,29 +30,14 @@ if (!compiler || !existsSync(join(compiler, 'manifest.json'))) {
 }
 const FILE = 'maskdemo.cpp';
 
-// Every file under `folder`, by its path there.
-const filesIn = (folder) => readdirSync(folder, { recursive: true, withFileTypes: true })
-    .filter((entry) => entry.isFile()).map((entry) => relative(folder, join(entry.parentPath ?? entry.path, entry.name)));
-
 let folder;
 let runClang;
 let Exit;
 let manifest;
 let support;
 before(async () => {
-    folder = mkdtempSync(join(tmpdir(), 'mistakes-compiled-'));
-    for (const name of filesIn(compiler).filter((path) => !path.startsWith('LICENSES'))) {
-        const to = join(folder, name.replace(/\.gz$/, ''));
-        mkdirSync(dirname(to), { recursive: true });
-        if (name.endsWith('.gz')) {
-            writeFileSync(to, gunzipSync(readFileSync(join(compiler, name))));
-        } else {
-            cpSync(join(compiler, name), to);
-        }
-    }
-    cpSync(join(folder, 'bundle.js'), join(folder, 'bundle.mjs'));
+    ({ folder, manifest } = unpackedCompiler(compiler, 'mistakes-compiled-'));
     ({ runClang, Exit } = await import(pathToFileURL(join(folder, 'bundle.mjs')).href));
-    manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
     support = Object.fromEntries(manifest.support.map((name) => [name, readFileSync(join(folder, name))]));
 });
 after(() => rmSync(folder, { recursive: true, force: true }));
@@ -100,7 +83,9 @@ describe('the common mistakes, compiled by the page\'s clang', () => {
         const ternary = MISTAKES.find(({ name }) => name.startsWith('cout << x > 3'));
         const messages = await messagesOf(ternary);
         const folded = messageLines(messages, FILE).reduce((sum, { folded: notes }) => sum + (notes ?? 0), 0);
-        assert.ok(folded >= 20, `${folded} notes folded of:\n${messages}`);
+        // Each of the library's notes, and there are many.
+        const notes = (messages.match(/^\/usr\/include\/[^\n]*: note: /gm) ?? []).length;
+        assert.ok(folded === notes && notes >= 10, `${folded} notes folded of:\n${messages}`);
         assert.ok(messageLines(messages, FILE).every(({ text }) => !text?.includes('/usr/include/')));
     });
 });
