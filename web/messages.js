@@ -177,7 +177,7 @@ const WORDS = {
     buttonReset: 'Reset',
     buttonLink: 'Link',
     labelEdit: ({ file }) => `Edit ${file}`,
-    labelRun: ({ file }) => `Run ${file} (Ctrl+Enter)`,
+    labelRun: ({ file }) => `Run, Ctrl+Enter: ${file}`,
     labelStop: ({ name }) => `Stop ${name}`,
     labelReset: ({ file }) => `Reset ${file} to the lesson's`,
     labelLink: ({ file }) => `Link to this version of ${file}`,
