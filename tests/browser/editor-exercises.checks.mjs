@@ -11,7 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pressButton, putSource, section, waitLong, waitState } from './driver.mjs';
+import { editorStatus, pressButton, putSource, section, waitLong, waitState } from './driver.mjs';
 import { paths } from './expect.mjs';
 import { check, fail, where } from './runner.mjs';
 import { EditorState, RUN_ENDS } from './states.mjs';
@@ -63,12 +63,18 @@ const exerciseShown = (tab) => tab.evaluate((css) => {
 }, section(PROGRAM));
 
 // Follows `link` in the tab, which changes only its fragment, and waits
-// for the editor to say that the link opened it.
+// for the editor to say that the link opened it: over the changes that
+// the checks before made, after "Open the link's version", where the
+// editor asks.
 async function follow(tab, link) {
     await tab.evaluate((href) => {
         window.location.hash = new URL(href).hash;
     }, link);
-    await waitState(tab, PROGRAM, [EditorState.LINKED]);
+    await waitState(tab, PROGRAM, [EditorState.LINKED, EditorState.ASKING]);
+    if ((await editorStatus(tab, PROGRAM)).state === EditorState.ASKING) {
+        await tab.click(`${section(PROGRAM)} .editor-ask button:nth-of-type(2)`);
+        await waitState(tab, PROGRAM, [EditorState.LINKED]);
+    }
 }
 
 // Runs what the editor holds, and resolves to what the exercise shows then.
