@@ -128,10 +128,11 @@ class SectionEditor {
     // open, else the source and input last run or brought, or null for
     // the lesson's.
     work() {
+        const std = this.standardChosen();
         if (this.box) {
-            return { source: this.box.area.value, input: keptInput(this.box.inputArea.value, this.broughtInput) };
+            return { source: this.box.area.value, input: keptInput(this.box.inputArea.value, this.broughtInput), std };
         }
-        return this.source === null ? null : { source: this.source, input: this.input };
+        return this.source === null ? null : { source: this.source, input: this.input, std };
     }
 
     // Keeps what the editor holds in the browser, now.
@@ -149,6 +150,8 @@ class SectionEditor {
         this.source = work.source;
         this.input = work.input;
         this.broughtInput = work.input;
+        this.standard = standardOf(work.std ?? DEFAULT_STANDARD);
+        this.standardControl.standard = this.standard;
         this.brought = work.brought ? { source: work.source, input: work.input } : null;
         this.edited = true;
         this.showButtons();
@@ -156,7 +159,9 @@ class SectionEditor {
     }
 
     // Puts `work` in the editor, opening it if it is closed, unrun.
-    putWork({ source, input }) {
+    putWork({ source, input, std = this.standardChosen() }) {
+        this.standard = standardOf(std);
+        this.standardControl.standard = this.standard;
         this.machine.send(EditorEvent.CANCEL);
         this.session.stop();
         this.dropQuestion();
@@ -366,6 +371,12 @@ class SectionEditor {
         this.lessonText().catch(() => null);
     }
 
+    // The C++ standard that Run would compile in: the one chosen while
+    // the editor is open, else the one last run in or brought by a link.
+    standardChosen() {
+        return this.box ? this.standardControl.standard : this.standard;
+    }
+
     // Names the source, in its heading and, while the editor is open, the
     // text's label, as the learner's changed program once it is not the
     // lesson's (as far as the page knows the lesson's yet), or as the
@@ -519,8 +530,8 @@ class SectionEditor {
             return;
         }
         this.keepWork();
-        const std = this.box ? this.standardControl.standard : this.standard;
-        const url = linkTo(window.location.href, { program: this.name, source, input, std }, this.lessonSource);
+        const url = linkTo(window.location.href, { program: this.name, source, input, std: this.standardChosen() },
+            this.lessonSource);
         const copied = await copyText(url.href);
         // The link itself is under the status line, which a screen reader
         // reads out: its text is the whole address.

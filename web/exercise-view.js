@@ -82,7 +82,12 @@ export class SectionExercises {
 
     // Shows `exercise` (exercise.js's exerciseOf), or none.
     set(exercise) {
+        // The focus, if it was in the panel that goes, goes to the text.
+        const focused = this.view?.panel.contains(document.activeElement);
         this.view?.panel.remove();
+        if (focused) {
+            (this.editor.box?.area ?? this.editor.section.querySelector('button[data-action="edit"]')).focus();
+        }
         this.exercise = exercise;
         this.view = exercise ? new PupilView(this, exercise) : null;
         if (exercise) {
@@ -244,7 +249,7 @@ class PupilView {
     async handIn() {
         const { editor } = this.owner;
         const source = editor.box ? editor.box.area.value : editor.source ?? this.exercise.source;
-        const parts = exerciseParts(this.exercise, source, true);
+        const parts = exerciseParts(this.exercise, source, true, editor.standardChosen());
         if (linkRefusal(parts)) {
             this.handInPlace.status.textContent = words('linkRefusedTooLarge');
             return;
@@ -267,7 +272,10 @@ class MakerForm {
         this.task = task;
         this.list = element('ol', 'maker-checks');
         const buttons = element('p', 'maker-buttons');
-        buttons.append(button(words('makerAdd'), () => this.addRow('', '')), ' ',
+        // A row added takes the focus to its input; a row removed hands it
+        // to the row after it, or before it, or to this button.
+        this.adding = button(words('makerAdd'), () => this.addRow('', '').focus());
+        buttons.append(this.adding, ' ',
             button(words('makerTakeRun'), () => this.takeRun()));
         const make = element('p');
         make.append(button(words('makerLink'), () => this.link()), ' ',
@@ -280,7 +288,7 @@ class MakerForm {
         section.append(form);
     }
 
-    // Adds an input with its expected output.
+    // Adds an input with its expected output; returns its input's box.
     addRow(input, output) {
         this.made += 1;
         const id = `${this.owner.editor.name}-check-${this.made}`;
@@ -290,12 +298,15 @@ class MakerForm {
         inputBox.value = input;
         outputBox.value = output;
         const remove = button('', () => {
+            const next = item.nextElementSibling ?? item.previousElementSibling;
             item.remove();
             this.number();
+            (next?.querySelector('textarea') ?? this.adding).focus();
         });
         item.append(inputField, outputField, remove);
         this.list.append(item);
         this.number();
+        return inputBox;
     }
 
     // Names each input and output by its place.
@@ -348,7 +359,8 @@ class MakerForm {
             return null;
         }
         const source = editor.box ? editor.box.area.value : editor.source ?? await editor.lessonText();
-        const parts = exerciseParts({ program: editor.name, task: this.task.value, checks }, source);
+        const parts = exerciseParts({ program: editor.name, task: this.task.value, checks }, source, false,
+            editor.standardChosen());
         if (linkRefusal(parts)) {
             this.place.status.textContent = words('linkRefusedTooLarge');
             return null;

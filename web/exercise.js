@@ -12,11 +12,11 @@ import { wordsMarked } from './messages.js';
 
 // The exercise that the link `linked` (linkedSource of share-link.js)
 // carries: { program, task, source, checks: [{ input, output }],
-// handedIn }, or null for a link that carries none, or { damaged: true }
+// handedIn, std }, std the C++ standard where the link names one, or null for a link that carries none, or { damaged: true }
 // when its inputs and expected outputs do not pair up. A hand-in link is
 // an exercise with the pupil's program for its source.
 export function exerciseOf(linked) {
-    const { program, source, task = '', inputs = [], outputs = [], handin } = linked;
+    const { program, source, task = '', inputs = [], outputs = [], handin, std } = linked;
     if (task === '' && inputs.length === 0 && outputs.length === 0) {
         return null;
     }
@@ -24,15 +24,17 @@ export function exerciseOf(linked) {
         return { damaged: true };
     }
     const checks = inputs.map((input, n) => ({ input, output: outputs[n] }));
-    return { program, task, source, checks, handedIn: handin === '1' };
+    return { program, task, source, checks, handedIn: handin === '1', ...(std ? { std } : {}) };
 }
 
 // The parts of a link (share-link.js's linkTo) that carry `exercise` with
-// `source` as its program: the pupil's own, in a hand-in link.
-export function exerciseParts({ program, task, checks }, source, handedIn = false) {
+// `source` as its program: the pupil's own, in a hand-in link; and the
+// C++ standard `std` that it is compiled in, where one is given.
+export function exerciseParts({ program, task, checks }, source, handedIn = false, std = undefined) {
     return {
         program,
         source,
+        ...(std ? { std } : {}),
         task,
         inputs: checks.map(({ input }) => input),
         outputs: checks.map(({ output }) => output),

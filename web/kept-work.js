@@ -5,7 +5,8 @@
 // back; and whether a link may open over what the editor holds. No DOM
 // here: the editor (editor.js, with editor-kept.js) shows it all.
 //
-// A learner's work is { source, input }. The store is the browser's
+// A learner's work is { source, input, std }, std the C++ standard that
+// it is compiled in, which may be left out. The store is the browser's
 // localStorage, or anything else with its getItem, setItem and
 // removeItem; it may refuse (a private window, a full disk, storage
 // turned off), by throwing, and the page then goes on without it.
@@ -40,9 +41,9 @@ export function linkOver(current, link, { lesson, brought = null }) {
 // The work kept in `text`, as a KeptProgram wrote it, or null.
 function readWork(text) {
     try {
-        const { form, source, input, brought } = JSON.parse(text);
+        const { form, source, input, brought, std } = JSON.parse(text);
         return form === FORM && typeof source === 'string' && typeof input === 'string'
-            ? { source, input, brought: brought === true } : null;
+            ? { source, input, brought: brought === true, ...(typeof std === 'string' ? { std } : {}) } : null;
     } catch {
         return null;
     }
@@ -120,7 +121,7 @@ export class KeptProgram {
         this.replaced = null;
     }
 
-    // The work kept, or null: { source, input, brought }, brought true
+    // The work kept, or null: { source, input, brought, std }, brought true
     // when it is as a link brought it.
     read() {
         const text = this.kept.use((store) => store.getItem(this.kept.key(this.name)));
@@ -134,7 +135,7 @@ export class KeptProgram {
         const key = this.kept.key(this.name);
         if (isChanged(work, lesson)) {
             const text = JSON.stringify({ form: FORM, source: work.source, input: work.input,
-                brought: sameWork(work, brought) });
+                ...(work.std ? { std: String(work.std) } : {}), brought: sameWork(work, brought) });
             this.kept.use((store) => store.setItem(key, text));
         } else {
             this.forget();

@@ -37,6 +37,10 @@ describe('the work kept', () => {
             { source: 'int main() { return 1; }\n', input: '3\n', brought: false });
         assert.deepEqual(again.program('maskdemo').read(), { source: LESSON, input: 'only input\n', brought: false });
         assert.equal(again.program('truthdemo').read(), null);
+        // With the C++ standard that it is compiled in.
+        page.program('truthdemo').keep({ ...work('int main() { return 2; }\n'), std: '20' }, LESSON);
+        assert.deepEqual(again.program('truthdemo').read(),
+            { source: 'int main() { return 2; }\n', input: '', brought: false, std: '20' });
         // Another copy of the page on the same site keeps its own.
         assert.equal(new KeptWork(() => store, '/lesson/index.html').program('arithdemo').read(), null);
         assert.equal(new KeptWork(() => store, '/').program('arithdemo').read(), null);

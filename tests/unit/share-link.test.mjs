@@ -180,6 +180,13 @@ describe('the links of exercises', () => {
             { ...exercise, source: 'int main() {}\n', handedIn: true });
     });
 
+    it('carry the C++ standard that the exercise, or its hand-in, is compiled in', async () => {
+        for (const handedIn of [false, true]) {
+            const url = linkTo('https://school.example/', exerciseParts(exercise, SOURCE, handedIn, '20'));
+            assert.deepEqual(exerciseOf(await linkedSource(url.hash)), { ...exercise, handedIn, std: '20' });
+        }
+    });
+
     it('carry a worksheet, a list of its exercises\' links, which has no program of its own', async () => {
         const sheet = ['v=2&program=arithdemo&source=x', 'v=2&program=maskdemo&source=y&task=z'];
         const url = linkTo('https://school.example/', { sheet });
