@@ -88,19 +88,31 @@ async function run(tab) {
 // shows the task above the editor, each input, and the first in the box.
 async function exerciseMadeAndOpened(tab) {
     await putSource(tab, PROGRAM, RIGHT);
-    await tab.evaluate((css, task, checks) => {
+    const focus = await tab.evaluate((css, task, checks) => {
         const form = document.querySelector(`${css} .exercise-maker`);
         form.open = true;
         const [add] = form.querySelectorAll('.maker-buttons button');
         add.click();
         add.click();
+        // A row added takes the focus; one removed hands it on, never to
+        // the page's body.
+        const added = document.activeElement.closest('.maker-check') !== null;
+        add.click();
+        const remove = [...form.querySelectorAll('.maker-check button')].at(-1);
+        remove.focus();
+        remove.click();
+        const removed = form.contains(document.activeElement);
         form.querySelector('textarea').value = task;
         const boxes = [...form.querySelectorAll('.maker-check textarea')];
         checks.flat().forEach((text, n) => {
             boxes[n].value = text;
         });
         [...form.querySelectorAll('button')].find((node) => node.textContent === 'Link to this exercise').click();
+        return { added, removed };
     }, section(PROGRAM), TASK, CHECKS);
+    if (!focus.added || !focus.removed) {
+        fail(`the teacher's form left the focus outside it: ${JSON.stringify(focus)}`);
+    }
     const made = await waitLong(tab, (css) => {
         const form = document.querySelector(`${css} .exercise-maker`);
         const link = form.querySelector('.editor-link a');
