@@ -262,8 +262,8 @@ const WORDS = {
     // each point to the other (lesson.js; index.html has its own note).
     unavailableLessonFile: 'Editing is not available in the one-file lesson: the editor and its compiler '
         + 'come with the lesson\'s web site, the release\'s operator-demos-…-site.zip, to put on a web '
-        + 'server or to serve from this computer with "python3 -m http.server" (its HOSTING.md tells how). '
-        + 'The lesson itself works as before.',
+        + 'server (its HOSTING.md tells how) or to serve from this computer with "python3 -m http.server" run '
+        + 'in its folder. The lesson itself works as before.',
 
     // The box and the list of the compiler's messages (edit-box.js,
     // diagnostics.js): the notes from inside the C++ library folded away,
