@@ -4,10 +4,12 @@
 // where the browser has not decoded it already), and brotli's static
 // dictionary beside them, which that decoder needs.
 //
-// Debian's brotli program makes them, at its best (quality 11) and with
-// its largest standard window (16 MiB): the same bytes from the same file
-// on any machine, as Node's own brotli, which changes with Node's version,
-// does not promise. The largest file takes about two minutes so: a build
+// Debian's brotli program makes them, at quality 10 and with its largest
+// standard window (16 MiB): the same bytes from the same file on any
+// machine, as Node's own brotli, which changes with Node's version, does
+// not promise. Quality 11 would make the download some 4 % smaller and
+// take twice as long, some two minutes for the largest file, which each
+// build of a fresh clone (CI's) would pay. Even so: a build
 // keeps each copy that it makes in a folder, its own or the one that
 // DEMOS_BROTLI_CACHE names (as CI's builds share one), under the SHA-256
 // of what it compressed and of brotli's version and settings, and takes
@@ -28,7 +30,7 @@ const execFileAsync = promisify(execFile);
 
 // The dictionary's file in compiler/, which the manifest names.
 export const DICTIONARY = 'brotli.dict';
-const SETTINGS = ['--quality=11', '--lgwin=24', '--no-copy-stat'];
+const SETTINGS = ['--quality=10', '--lgwin=24', '--no-copy-stat'];
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 // The cache's file for `bytes` compressed by `version` of brotli, or
