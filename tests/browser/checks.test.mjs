@@ -7,7 +7,7 @@
 //
 // CHECK is one of page, failures, lesson-file, editor and host.SERVER,
 // each a file of checks by concern (page.checks.mjs, failures.checks.mjs,
-// lesson-file.checks.mjs, editor.checks.mjs with the two
+// lesson-file.checks.mjs, editor.checks.mjs with the other
 // editor-*.checks.mjs, host.checks.mjs); ENGINE one of chromium, firefox
 // and webkit (see engines.mjs). SITE is the folder the page is laid out
 // in, LESSON the one-file lesson, EXPECTED the folder of the programs'
