@@ -301,9 +301,12 @@ const WORDS = {
         + '`cout << x` writes `x` out.',
     mistakeStreamFirst: ({ op }) => `\`<<\` is worked out before \`${op}\`, so the \`${op}\` is applied to the `
         + `stream, \`cout << …\`, not to the values: put what is to be written in brackets, as \`cout << (a ${op} b)\`.`,
-    mistakeEndlInCalculation: '`<<` is worked out before `^`, `&`, `|` and the comparisons, so `endl` is taken '
-        + 'into the calculation on its left instead of being written: put that calculation in brackets, as '
-        + '`cout << (a ^ b) << endl`.',
+    mistakeEndlInCalculation: '`<<` is worked out before `^`, `&`, `|` and the comparisons, so what it writes '
+        + 'after them (`endl`, or text such as `"\\n"`) is taken into the calculation on its left instead of '
+        + 'being written: put that calculation in brackets, as in `cout << (a ^ b) << endl`.',
+    mistakeConditionalAfterStream: '`<<` is worked out before `?:`, so `cout << c ? a : b` means '
+        + '`(cout << c) ? a : b`: it writes `c`, and the choice is made of nothing. Put the whole choice in '
+        + 'brackets, as `cout << (c ? a : b)`.',
     mistakeRemainderOfFraction: '`%`, the remainder, works on whole numbers only (`int`, `long` and the like): '
         + 'for a `double`, use `std::fmod(x, y)` from `<cmath>`.',
     mistakeTextPlusNumber: 'Text in quotes and a number do not join with `+` (with a whole number, `+` moves '
@@ -364,8 +367,9 @@ const WORDS = {
     unavailableFile: 'Editing is not available in a page opened from a file: serve the page\'s folder over '
         + 'HTTP instead, for example with "python3 -m http.server --bind 127.0.0.1" run in that folder, '
         + 'and open http://127.0.0.1:8000/. The lesson itself works as before.',
-    unavailableMissing: 'Editing is not available in this copy of the page: it was built without the '
-        + 'compiler. The lesson itself works as before.',
+    unavailableMissing: 'Editing is not available in this copy of the page: it has no compiler, since it was '
+        + 'built without one or its compiler folder is missing on the web host. The lesson itself works as '
+        + 'before.',
     editorNotLoaded: ({ detail }) => `The editor could not be loaded (${detail}). The lesson itself `
         + 'works as before; load the page again to try again.',
     compilerMemory: 'The browser ran out of memory for the compiler. Close other tabs and try again; '
@@ -445,6 +449,8 @@ const WORDS = {
     exerciseDoneBefore: ({ day }) => `You have done this exercise before, in this browser (${day}).`,
     exerciseDamaged: 'The link that opened this page carries an exercise that the page cannot read: its '
         + 'inputs and expected outputs do not pair up. The link is damaged or cut short.',
+    exerciseTooMany: 'The link that opened this page carries an exercise of more inputs than the page '
+        + `checks, ${LIMITS.exerciseChecks}, so it was not opened.`,
     handInButton: 'Hand-in link',
     handInLabel: ({ file }) => `Hand-in link: this exercise with your ${file}`,
     handInCopied: 'The hand-in link, with your program in it, is copied, and shown under this line: paste '
@@ -464,6 +470,8 @@ const WORDS = {
     makerNoRun: 'There is no Run to take yet: run the program that prints the expected output first.',
     makerLink: 'Link to this exercise',
     makerNoChecks: 'No link made: an exercise needs at least one input and its expected output.',
+    makerTooMany: `No link made: an exercise has at most ${LIMITS.exerciseChecks} inputs, each with its `
+        + 'expected output.',
     makerCopied: 'The link to this exercise is copied, and shown under this line.',
     makerShown: 'The link to this exercise is under this line: copy it from there.',
     makerNote: 'Anyone who opens the link can read the expected output in its address: the check is for '

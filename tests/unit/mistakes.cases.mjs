@@ -449,6 +449,67 @@ int main() {
 `,
     },
     {
+        name: 'cout << a ^ b << "\n"',
+        told: ['mistakeEndlInCalculation'],
+        source: String.raw`#include <iostream>
+int main() {
+    int a = 5, b = 3;
+    std::cout << a ^ b << "\n";
+}
+`,
+        messages: String.raw`maskdemo.cpp:4:24: error: invalid operands to binary expression ('int' and 'const char[2]')
+    4 |     std::cout << a ^ b << "\n";
+      |                      ~ ^  ~~~~
+1 error generated.
+`,
+    },
+    {
+        name: 'cout << a & b << endl',
+        told: ['mistakeEndlInCalculation'],
+        source: String.raw`#include <iostream>
+using namespace std;
+int main() {
+    int a = 5, b = 3;
+    cout << a & b << endl;
+}
+`,
+        messages: String.raw`maskdemo.cpp:5:22: error: reference to overloaded function could not be resolved; did you mean to call it?
+    5 |     cout << a & b << endl;
+      |                      ^~~~
+/usr/include/c++/v1/__ostream/basic_ostream.h:542:62: note: possible target for call
+  542 | _LIBCPP_HIDE_FROM_ABI inline basic_ostream<_CharT, _Traits>& endl(basic_ostream<_CharT, _Traits>& __os) {
+      |                                                              ^
+1 error generated.
+`,
+    },
+    {
+        name: 'cout << (a > b) ? a : b',
+        told: ['mistakeConditionalAfterStream', null],
+        source: String.raw`#include <iostream>
+using namespace std;
+int main() {
+    int a = 5, b = 3;
+    cout << (a > b) ? a : b;
+}
+`,
+        messages: String.raw`maskdemo.cpp:5:21: warning: operator '?:' has lower precedence than '<<'; '<<' will be evaluated first [-Wparentheses]
+    5 |     cout << (a > b) ? a : b;
+      |     ~~~~~~~~~~~~~~~ ^
+maskdemo.cpp:5:21: note: place parentheses around the '<<' expression to silence this warning
+    5 |     cout << (a > b) ? a : b;
+      |                     ^
+      |     (              )
+maskdemo.cpp:5:21: note: place parentheses around the '?:' expression to evaluate it first
+    5 |     cout << (a > b) ? a : b;
+      |                     ^
+      |             (              )
+maskdemo.cpp:5:27: warning: expression result unused [-Wunused-value]
+    5 |     cout << (a > b) ? a : b;
+      |                           ^
+2 warnings generated.
+`,
+    },
+    {
         name: 'a whole division where a fraction was meant',
         told: ['mistakeWholeDivision'],
         source: String.raw`#include <iostream>
