@@ -50,7 +50,8 @@ async function openLinked(sections, editors) {
     const at = sections.findIndex((section) => section.dataset.program === linked.program);
     const exercise = linked.source === null ? null : exerciseOf(linked);
     if (exercise?.damaged) {
-        (sections[at] ?? sections[0]).prepend(problem(words('exerciseDamaged')));
+        (sections[at] ?? sections[0]).prepend(problem(words(exercise.tooMany ? 'exerciseTooMany'
+            : 'exerciseDamaged')));
     } else if (at >= 0 && editors[at] && linked.source !== null) {
         // An exercise's first input is in the box, for the pupil to run.
         await editors[at].openFromLink(linked.source, exercise ? exercise.checks[0]?.input ?? '' : linked.input,

@@ -15,6 +15,7 @@ import {
 } from './exercise.js';
 import { browserStorage, DoneExercises } from './exercise-store.js';
 import { linkPlace, showLink } from './link-shown.js';
+import { LIMITS } from './limits.js';
 import { words } from './messages.js';
 import { element } from './render.js';
 import { stoppedText } from './run-program.js';
@@ -354,8 +355,8 @@ class MakerForm {
     async exerciseLink() {
         const { editor } = this.owner;
         const checks = this.checks();
-        if (checks.length === 0) {
-            this.place.status.textContent = words('makerNoChecks');
+        if (checks.length === 0 || checks.length > LIMITS.exerciseChecks) {
+            this.place.status.textContent = words(checks.length === 0 ? 'makerNoChecks' : 'makerTooMany');
             return null;
         }
         const source = editor.box ? editor.box.area.value : editor.source ?? await editor.lessonText();

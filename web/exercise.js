@@ -8,13 +8,16 @@
 // part of the page is in it: exercise-view.js shows it.
 
 import { marked } from './controls.js';
+import { LIMITS } from './limits.js';
 import { wordsMarked } from './messages.js';
 
 // The exercise that the link `linked` (linkedSource of share-link.js)
 // carries: { program, task, source, checks: [{ input, output }],
-// handedIn, std }, std the C++ standard where the link names one, or null for a link that carries none, or { damaged: true }
-// when its inputs and expected outputs do not pair up. A hand-in link is
-// an exercise with the pupil's program for its source.
+// handedIn, std }, std the C++ standard where the link names one; or
+// null for a link that carries none; or { damaged: true } when its inputs
+// and expected outputs do not pair up, with tooMany when there are more
+// of them than LIMITS.exerciseChecks. A hand-in link is an exercise with
+// the pupil's program for its source.
 export function exerciseOf(linked) {
     const { program, source, task = '', inputs = [], outputs = [], handin, std } = linked;
     if (task === '' && inputs.length === 0 && outputs.length === 0) {
@@ -22,6 +25,9 @@ export function exerciseOf(linked) {
     }
     if (inputs.length !== outputs.length) {
         return { damaged: true };
+    }
+    if (inputs.length > LIMITS.exerciseChecks) {
+        return { damaged: true, tooMany: true };
     }
     const checks = inputs.map((input, n) => ({ input, output: outputs[n] }));
     return { program, task, source, checks, handedIn: handin === '1', ...(std ? { std } : {}) };
@@ -140,7 +146,9 @@ export function checkOf(expected, { stdout, stopped }) {
     if (told.length === 0) {
         return { right: true, told: wordsMarked('checkRight') };
     }
-    return { right: false, told: [wordsMarked('checkNotYet'), ...told].join(' ') };
+    // Each sentence after the first begins with a capital.
+    const sentences = told.map((sentence, n) => (n === 0 ? sentence : sentence[0].toUpperCase() + sentence.slice(1)));
+    return { right: false, told: [wordsMarked('checkNotYet'), ...sentences].join(' ') };
 }
 
 // The sentence for a difference of firstDifference.

@@ -27,4 +27,8 @@ export const LIMITS = Object.freeze({
     // thousands of messages (nested macros), which would hold the page up.
     messageLines: 200,
     messagesListed: 50,
+    // The most inputs, each with its expected output, that an exercise in
+    // a link has: each is a run of its own, a row of the teacher's form
+    // and a box of the pupil's, and a short link could ask for thousands.
+    exerciseChecks: 20,
 });

@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { StopReason } from '../../web/editor-states.js';
+import { LIMITS } from '../../web/limits.js';
 import {
     checkOf, exerciseId, exerciseOf, exerciseParts, firstDifference, markTold, predictionMarks, shownLine,
 } from '../../web/exercise.js';
@@ -61,7 +62,7 @@ describe('firstDifference and checkOf', () => {
         const stopped = 'Stopped: it ran for 5 s, the page\'s time limit.';
         assert.deepEqual(checkOf('8\n', { stdout: '8\n', stopped }), { right: false,
             told: 'Not yet: the program did not end by itself (Stopped: it ran for 5 s, the page\'s time limit).' });
-        assert.match(checkOf('8\n6\n', { stdout: '8\n', stopped }).told, /\(Stopped: .*\)\. the output ends before line 2/);
+        assert.match(checkOf('8\n6\n', { stdout: '8\n', stopped }).told, /\(Stopped: .*\)\. The output ends before line 2/);
     });
 });
 
@@ -141,6 +142,12 @@ describe('exerciseOf, exerciseParts and exerciseId', () => {
         assert.equal(exerciseOf({ program: 'maskdemo', source: 'x', input: '3' }), null);
         assert.deepEqual(exerciseOf({ ...linked, outputs: ['10\n'] }), { damaged: true });
         assert.deepEqual(exerciseOf({ program: 'maskdemo', source: 'x', input: '', task: 'Just read it.' }).checks, []);
+    });
+
+    it('refuse more inputs than the page checks, which a short link can carry by the thousand', () => {
+        const many = (count) => ({ ...linked, inputs: Array(count).fill(''), outputs: Array(count).fill('') });
+        assert.equal(exerciseOf(many(LIMITS.exerciseChecks)).checks.length, LIMITS.exerciseChecks);
+        assert.deepEqual(exerciseOf(many(LIMITS.exerciseChecks + 1)), { damaged: true, tooMany: true });
     });
 
     it('name an exercise the same whatever program is handed in for it, and apart from any other', () => {
