@@ -222,10 +222,12 @@ function lessonCheck(lessonBytes) {
 }
 
 // A source for a link: deflated with the lesson's source `lesson` as its
-// dictionary, after that source's check, where that takes half as many
-// characters as the source deflated alone, or fewer: where the source is
-// mostly the lesson's. Any other source is not tied to the lesson's, and
-// still opens once the lesson's source has changed.
+// dictionary, after that source's check, where that takes a quarter as
+// many characters as the source deflated alone, or fewer: where the
+// source is mostly the lesson's (a short program of its own shares only
+// a line or two, such as its includes, and would take half as many).
+// Any other source is not tied to the lesson's, and still opens once the
+// lesson's source has changed.
 function packSource(source, lesson) {
     const alone = packText(source);
     if (lesson === null || lesson === undefined) {
@@ -233,7 +235,7 @@ function packSource(source, lesson) {
     }
     const lessonBytes = utf8(lesson);
     const withLesson = `${lessonCheck(lessonBytes)}.${base64url(deflateRaw(utf8(source), lessonBytes))}`;
-    return 2 * withLesson.length <= alone.length ? withLesson : alone;
+    return 4 * withLesson.length <= alone.length ? withLesson : alone;
 }
 
 // The list that the JSON text `text` is, which must be of texts alone.

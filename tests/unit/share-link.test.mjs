@@ -239,13 +239,20 @@ describe('a link to a changed lesson program', () => {
         });
     }
 
-    it('carries a program that is not the lesson\'s changed as a text alone, opened without the lesson', async () => {
-        const source = '// Übung 3: ü ≠ ☃\nauto f = [](auto z) { return z % 7; };\n';
-        const url = linkTo('https://school.example/', { program: 'arithdemo', source }, lessonOf('arithdemo'));
-        assert.match(sourcePart(url), /^[\w-]+$/);
-        assert.deepEqual(await linkedSource(url.hash, () => assert.fail('the lesson was asked for')),
-            { program: 'arithdemo', source, input: '' });
-    });
+    // A program of its own, even one that shares its includes with the
+    // lesson's, is not tied to the lesson's source.
+    const ownPrograms = [
+        ['arithdemo', '// Übung 3: ü ≠ ☃\nauto f = [](auto z) { return z % 7; };\n'],
+        ['maskdemo', '#include <iostream>\nint main() { std::cout << (6 & 3) << "\\n"; }\n'],
+    ];
+    for (const [program, source] of ownPrograms) {
+        it(`carries a program that is not ${program}'s changed as a text alone, opened without the lesson`, async () => {
+            const url = linkTo('https://school.example/', { program, source }, lessonOf(program));
+            assert.match(sourcePart(url), /^[\w-]+$/);
+            assert.deepEqual(await linkedSource(url.hash, () => assert.fail('the lesson was asked for')),
+                { program, source, input: '' });
+        });
+    }
 
     const lesson = lessonOf('arithdemo');
     const changed = lesson.replace('int a = 15;', 'int a = 16;');
