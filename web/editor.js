@@ -34,8 +34,8 @@ import { element, fill, liveOutput, pair, problem, scrollStop, showOutput, showS
 import { linkOver } from './kept-work.js';
 import { Outcome, RunSession } from './run-session.js';
 import { linesThatWrote, runResult, shortName, stoppedText } from './run-program.js';
-import { hasLink, linkRefusal, linkTo, onlyHere } from './share-link.js';
-import { copyText, linkView } from './share-view.js';
+import { hasLink, linkRefusal, linkTo } from './share-link.js';
+import { copyText, linkView, onlyHereWords } from './share-view.js';
 import { StandardControl } from './standard-control.js';
 import { DEFAULT_STANDARD, standardOf } from './standards.js';
 import { splitSource, statementLines } from './statements.js';
@@ -150,8 +150,7 @@ class SectionEditor {
         this.source = work.source;
         this.input = work.input;
         this.broughtInput = work.input;
-        this.standard = standardOf(work.std ?? DEFAULT_STANDARD);
-        this.standardControl.standard = this.standard;
+        this.chooseStandard(work.std);
         this.brought = work.brought ? { source: work.source, input: work.input } : null;
         this.edited = true;
         this.showButtons();
@@ -160,8 +159,7 @@ class SectionEditor {
 
     // Puts `work` in the editor, opening it if it is closed, unrun.
     putWork({ source, input, std = this.standardChosen() }) {
-        this.standard = standardOf(std);
-        this.standardControl.standard = this.standard;
+        this.chooseStandard(std);
         this.machine.send(EditorEvent.CANCEL);
         this.session.stop();
         this.dropQuestion();
@@ -371,6 +369,13 @@ class SectionEditor {
         this.lessonText().catch(() => null);
     }
 
+    // Compiles in the C++ standard that `std` names (standards.js), or in
+    // the default one, and shows it chosen.
+    chooseStandard(std) {
+        this.standard = standardOf(std);
+        this.standardControl.standard = this.standard;
+    }
+
     // The C++ standard that Run would compile in: the one chosen while
     // the editor is open, else the one last run in or brought by a link.
     standardChosen() {
@@ -501,8 +506,7 @@ class SectionEditor {
         this.source = null;
         this.input = '';
         this.broughtInput = null;
-        this.standard = DEFAULT_STANDARD;
-        this.standardControl.standard = DEFAULT_STANDARD;
+        this.chooseStandard(DEFAULT_STANDARD);
         this.brought = null;
         this.edited = false;
         this.exercises.set(null);
@@ -536,8 +540,9 @@ class SectionEditor {
         // The link itself is under the status line, which a screen reader
         // reads out: its text is the whole address.
         const told = [words(copied ? 'linkCopied' : 'linkShown')];
-        if (onlyHere(url)) {
-            told.push(words('linkOnlyHere', { where: url.protocol === 'file:' ? words('linkOnlyHereFile') : url.host }));
+        const onlyHereTold = onlyHereWords(url);
+        if (onlyHereTold) {
+            told.push(onlyHereTold);
         }
         this.say(EditorEvent.LINK, ...told);
         this.status.dataset.copied = String(copied);
@@ -592,9 +597,7 @@ class SectionEditor {
 
     // Puts the link's source and input in the editor, and its standard.
     openLink(text, linkedInput, standard = DEFAULT_STANDARD) {
-        this.standard = standardOf(standard);
-        this.standardControl.standard = this.standard;
-        this.putWork({ source: inBox(text), input: linkedInput });
+        this.putWork({ source: inBox(text), input: linkedInput, std: standard });
         // Whether the link's source is the lesson's is known once that is
         // loaded, which loads nothing of the compiler.
         this.nameAsChanged();

@@ -7,8 +7,7 @@
 
 import { words } from './messages.js';
 import { element } from './render.js';
-import { onlyHere } from './share-link.js';
-import { copyText, linkView } from './share-view.js';
+import { copyText, linkView, onlyHereWords } from './share-view.js';
 
 // Where a made link goes: { status, link, nodes }, nodes to put in place.
 export function linkPlace() {
@@ -22,8 +21,6 @@ export function linkPlace() {
 // shows it in `place`, under the sentence `told(copied)`.
 export async function showLink(place, url, told) {
     const copied = await copyText(url.href);
-    const where = onlyHere(url) ? words('linkOnlyHere', { where: url.protocol === 'file:'
-        ? words('linkOnlyHereFile') : url.host }) : '';
-    place.status.textContent = `${told(copied)}${where}`;
+    place.status.textContent = `${told(copied)}${onlyHereWords(url)}`;
     place.link.replaceChildren(linkView(url));
 }

@@ -10,6 +10,7 @@
 
 import { words } from './messages.js';
 import { qrCode, qrPath } from './qr-code.js';
+import { onlyHere } from './share-link.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 
@@ -59,6 +60,13 @@ function copyByCommand(text, doc) {
         field.remove();
         focused?.focus?.({ preventScroll: true });
     }
+}
+
+// The sentence, beginning with a space, that tells whoever made the link
+// `url` that it opens only on this machine, or '' where it opens anywhere.
+export function onlyHereWords(url) {
+    return onlyHere(url) ? words('linkOnlyHere', { where: url.protocol === 'file:' ? words('linkOnlyHereFile')
+        : url.host }) : '';
 }
 
 // The QR code of `href` as an SVG element, dark on light whatever the
